@@ -1,0 +1,93 @@
+// tarvelo-cli: Tarvelo's data directory without a window, for scripting,
+// diagnosis and tests.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/CliCommand.h"
+#include "common/DataDir.h"
+
+namespace tarvelo::cli {
+// Sub-commands, each defined in its own file.
+// (declarations are added here as commands arrive)
+}  // namespace tarvelo::cli
+
+namespace {
+
+using namespace tarvelo::cli;
+
+const CliCommand kCommands[] = {
+    {"version", "", "print the version", nullptr},
+};
+
+void printUsage(std::ostream& os) {
+    os << "Usage: tarvelo-cli [--home DIR] COMMAND [ARGS...]\n"
+          "       tarvelo-cli --help | --version\n\n"
+          "Works on Tarvelo's data directory: --home DIR, else $TARVELO_HOME, else\n"
+          "$XDG_DATA_HOME/tarvelo (~/.local/share/tarvelo).\n\nCommands:\n";
+    for (const auto& c : kCommands) {
+        if (!c.run) continue;
+        std::string head = std::string("  ") + c.name + (*c.synopsis ? " " : "") + c.synopsis;
+        os << head;
+        if (head.size() < 34) os << std::string(34 - head.size(), ' ');
+        else os << "\n" << std::string(34, ' ');
+        os << c.summary << "\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::filesystem::path home;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            printUsage(std::cout);
+            return kExitOk;
+        }
+        if (a == "--version" || a == "-V") {
+            std::cout << "tarvelo-cli " << TARVELO_VERSION << "\n";
+            return kExitOk;
+        }
+        if (a == "--home") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "tarvelo-cli: --home needs a directory\n";
+                printUsage(std::cerr);
+                return kExitUsage;
+            }
+            home = args[++i];
+            continue;
+        }
+        if (a.rfind("--home=", 0) == 0) {
+            home = a.substr(7);
+            continue;
+        }
+        break;
+    }
+    if (i >= args.size()) {
+        std::cerr << "tarvelo-cli: no command given\n";
+        printUsage(std::cerr);
+        return kExitUsage;
+    }
+    if (home.empty()) home = tarvelo::defaultDataDirectory();
+
+    const std::string name = args[i];
+    std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+    for (const auto& c : kCommands) {
+        if (name != c.name || !c.run) continue;
+        CliContext ctx{home, std::cout, std::cerr};
+        try {
+            return c.run(ctx, rest);
+        } catch (const UsageError& e) {
+            std::cerr << "tarvelo-cli " << name << ": " << e.message << "\n";
+            printUsage(std::cerr);
+            return kExitUsage;
+        }
+    }
+    std::cerr << "tarvelo-cli: unknown command '" << name << "'\n";
+    printUsage(std::cerr);
+    return kExitUsage;
+}

@@ -1,0 +1,50 @@
+#include "common/DataDir.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace tarvelo {
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+fs::path defaultDataDirectory() {
+    if (auto home = env("TARVELO_HOME"); !home.empty()) return home;
+    if (auto xdg = env("XDG_DATA_HOME"); !xdg.empty()) return fs::path(xdg) / "tarvelo";
+    return fs::path(env("HOME")) / ".local" / "share" / "tarvelo";
+}
+
+std::string ensureDataDirectory(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        return "The data directory " + dir.string() + " is not a folder.";
+    fs::create_directories(dir / "Tra", ec);
+    if (ec) return "Cannot create the data directory " + dir.string() + ": " + ec.message();
+    return {};
+}
+
+fs::path suppliedDirectory() {
+    if (auto share = env("TARVELO_SHARE_DIR"); !share.empty()) return share;
+    std::error_code ec;
+    const fs::path build = TARVELO_BUILD_SHARE_DIR;
+    if (fs::is_directory(build, ec)) return build;
+    return TARVELO_INSTALL_SHARE_DIR;
+}
+
+fs::path findTraFile(const fs::path& dataDir, const std::string& name) {
+    std::error_code ec;
+    const fs::path own = dataDir / "Tra" / name;
+    if (fs::exists(own, ec)) return own;
+    const fs::path supplied = suppliedDirectory() / "Tra" / name;
+    if (fs::exists(supplied, ec)) return supplied;
+    return own;
+}
+
+}  // namespace tarvelo

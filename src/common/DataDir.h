@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Where Tarvelo's files live: the user's data directory (the files that
+// change) and the read-only supplied files (language files, help, Tera,
+// NoIcon.ico, the default Tvl.ini).
+namespace tarvelo {
+
+// $TARVELO_HOME when set, else $XDG_DATA_HOME/tarvelo, else
+// ~/.local/share/tarvelo. Not created here.
+std::filesystem::path defaultDataDirectory();
+
+// Creates the data directory and its "Tra" folder when missing. Returns an
+// error text, empty on success (also when the path exists but is no folder).
+std::string ensureDataDirectory(const std::filesystem::path& dir);
+
+// $TARVELO_SHARE_DIR when set, else the build tree's resources when they
+// exist, else <prefix>/share/tarvelo.
+std::filesystem::path suppliedDirectory();
+
+// A file of "Tra": looked up in the data directory first, then among the
+// supplied files. Returns the data directory's path when neither has it.
+std::filesystem::path findTraFile(const std::filesystem::path& dataDir, const std::string& name);
+
+}  // namespace tarvelo
