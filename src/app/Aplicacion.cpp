@@ -1,0 +1,10 @@
+#include "app/Aplicacion.h"
+
+namespace tarvelo {
+
+Aplicacion& app() {
+    static Aplicacion instance;
+    return instance;
+}
+
+}  // namespace tarvelo
