@@ -1,0 +1,303 @@
+#include "tree/TaskTree.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tree/SortKey.h"
+
+namespace tarvelo {
+
+TaskTree::TaskTree() = default;
+
+bool TaskTree::contains(NodeId id) const {
+    return id < alive_.size() && alive_[id];
+}
+
+NodeId TaskTree::find(std::string_view key) const {
+    // Heterogeneous lookup would need a custom hash; one temporary is cheap here.
+    auto it = byKey_.find(std::string(key));
+    return it == byKey_.end() ? kNoNode : it->second;
+}
+
+int TaskTree::rowOf(NodeId id) const {
+    if (!contains(id))
+        return -1;
+    const NodeId parent = nodes_[id].parent;
+    if (parent == kNoNode)
+        return 0;
+    const auto& siblings = nodes_[parent].children;
+    auto it = std::find(siblings.begin(), siblings.end(), id);
+    return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
+}
+
+bool TaskTree::isInSubtree(NodeId candidate, NodeId node) const {
+    if (!contains(candidate) || !contains(node))
+        return false;
+    for (NodeId n = candidate; n != kNoNode; n = nodes_[n].parent)
+        if (n == node)
+            return true;
+    return false;
+}
+
+void TaskTree::forEachInCollectionOrder(const std::function<void(NodeId)>& visit) const {
+    // Ids are handed out in the order of adding and never reused, so the
+    // collection order is the order of the ids.
+    for (NodeId id = 0; id < alive_.size(); ++id)
+        if (alive_[id])
+            visit(id);
+}
+
+std::vector<NodeId> TaskTree::collectionOrder() const {
+    std::vector<NodeId> out;
+    out.reserve(count_);
+    for (NodeId id = 0; id < alive_.size(); ++id)
+        if (alive_[id])
+            out.push_back(id);
+    return out;
+}
+
+NodeId TaskTree::allocate(std::string key, std::string text, int image, NodeId parent) {
+    const auto id = static_cast<NodeId>(nodes_.size());
+    TaskNode n;
+    n.key = std::move(key);
+    n.text = std::move(text);
+    n.image = image;
+    n.parent = parent;
+    byKey_.emplace(n.key, id);
+    nodes_.push_back(std::move(n));
+    alive_.push_back(true);
+    ++count_;
+    return id;
+}
+
+NodeId TaskTree::addRoot(std::string key, std::string text, int image) {
+    if (root_ != kNoNode || key.empty() || byKey_.count(key))
+        return kNoNode;
+    notify([](TaskTreeObserver& o) { o.nodeAboutToBeAdded(kNoNode, 0); });
+    root_ = allocate(std::move(key), std::move(text), image, kNoNode);
+    const NodeId id = root_;
+    notify([id](TaskTreeObserver& o) { o.nodeAdded(id); });
+    return id;
+}
+
+NodeId TaskTree::addChild(NodeId parent, std::string key, std::string text, int image) {
+    if (!contains(parent) || nodes_[parent].isPage() || key.empty() || byKey_.count(key))
+        return kNoNode;
+    const int row = static_cast<int>(nodes_[parent].children.size());
+    notify([parent, row](TaskTreeObserver& o) { o.nodeAboutToBeAdded(parent, row); });
+    const NodeId id = allocate(std::move(key), std::move(text), image, parent);
+    nodes_[parent].children.push_back(id);
+    notify([id](TaskTreeObserver& o) { o.nodeAdded(id); });
+    return id;
+}
+
+bool TaskTree::move(NodeId node, NodeId newParent) {
+    if (!contains(node) || !contains(newParent) || node == root_)
+        return false;
+    if (nodes_[newParent].isPage() || isInSubtree(newParent, node))
+        return false;
+    const NodeId oldParent = nodes_[node].parent;
+    auto& oldSiblings = nodes_[oldParent].children;
+    // Already the last child there: nothing moves, and a view must not be told
+    // of a move onto itself.
+    if (oldParent == newParent && oldSiblings.back() == node)
+        return true;
+    // The row the node will stand before, counted before it leaves its place.
+    const int newRow = static_cast<int>(nodes_[newParent].children.size());
+    notify([=](TaskTreeObserver& o) { o.nodeAboutToBeMoved(node, newParent, newRow); });
+    oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), node));
+    nodes_[newParent].children.push_back(node);
+    nodes_[node].parent = newParent;
+    notify([node](TaskTreeObserver& o) { o.nodeMoved(node); });
+    return true;
+}
+
+void TaskTree::eraseSubtree(NodeId id) {
+    std::vector<NodeId> stack{id};
+    while (!stack.empty()) {
+        const NodeId n = stack.back();
+        stack.pop_back();
+        TaskNode& node = nodes_[n];
+        stack.insert(stack.end(), node.children.begin(), node.children.end());
+        byKey_.erase(node.key);
+        alive_[n] = false;
+        --count_;
+        node = TaskNode{};  // give the texts' memory back; the id stays unused
+    }
+}
+
+void TaskTree::remove(NodeId node) {
+    if (!contains(node))
+        return;
+    const NodeId parent = nodes_[node].parent;
+    const int row = rowOf(node);
+    notify([node](TaskTreeObserver& o) { o.nodeAboutToBeRemoved(node); });
+    if (parent != kNoNode) {
+        auto& siblings = nodes_[parent].children;
+        siblings.erase(siblings.begin() + row);
+    }
+    eraseSubtree(node);
+    if (node == root_)
+        root_ = kNoNode;
+    notify([parent, row](TaskTreeObserver& o) { o.nodeRemoved(parent, row); });
+}
+
+void TaskTree::clear() {
+    notify([](TaskTreeObserver& o) { o.treeAboutToBeReset(); });
+    nodes_.clear();
+    alive_.clear();
+    byKey_.clear();
+    root_ = kNoNode;
+    count_ = 0;
+    notify([](TaskTreeObserver& o) { o.treeReset(); });
+}
+
+namespace {
+template <typename T>
+bool assignIfDifferent(T& field, T value) {
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+}  // namespace
+
+#define TARVELO_SETTER(NAME, FIELD, TYPE)                                            \
+    void TaskTree::NAME(NodeId id, TYPE value) {                                     \
+        if (!contains(id) || !assignIfDifferent(nodes_[id].FIELD, std::move(value))) \
+            return;                                                                  \
+        notify([id](TaskTreeObserver& o) { o.nodeChanged(id); });                    \
+    }
+
+TARVELO_SETTER(setText, text, std::string)
+TARVELO_SETTER(setTag, tag, std::string)
+TARVELO_SETTER(setImage, image, int)
+TARVELO_SETTER(setSelectedImage, selectedImage, std::optional<int>)
+TARVELO_SETTER(setExpandedImage, expandedImage, std::optional<int>)
+TARVELO_SETTER(setChecked, checked, bool)
+TARVELO_SETTER(setExpanded, expanded, bool)
+
+#undef TARVELO_SETTER
+
+void TaskTree::tildarRama(NodeId id, bool checked, int pageImage) {
+    if (!contains(id))
+        return;
+    // Depth first, each node before its children, children first to last.
+    std::vector<NodeId> stack{id};
+    while (!stack.empty()) {
+        const NodeId n = stack.back();
+        stack.pop_back();
+        setChecked(n, checked);
+        if (nodes_[n].isPage())
+            setImage(n, pageImage);
+        const auto& ch = nodes_[n].children;
+        stack.insert(stack.end(), ch.rbegin(), ch.rend());
+    }
+}
+
+void TaskTree::resetOpenedMarks() {
+    for (NodeId id = 0; id < alive_.size(); ++id)
+        if (alive_[id] && nodes_[id].image == IMG_PAGINA_MARCADA && !nodes_[id].checked)
+            setImage(id, IMG_PAGINA);
+}
+
+bool TaskTree::ordenarHijos(NodeId id) {
+    if (!contains(id) || nodes_[id].children.empty())
+        return false;
+    auto& children = nodes_[id].children;
+    struct Entry {
+        bool page;
+        std::string key;
+        NodeId id;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(children.size());
+    const SortKeyMaker& maker = SortKeyMaker::forUserLocale();
+    for (NodeId c : children) {
+        // Folders first ("C" keys); everything else counts with the pages.
+        entries.push_back({nodes_[c].key[0] != 'C', maker.keyFor(nodes_[c].text), c});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.page != b.page)
+            return !a.page;
+        return a.key < b.key;
+    });
+    std::vector<NodeId> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& e : entries)
+        sorted.push_back(e.id);
+    if (sorted == children)
+        return true;
+    notify([id](TaskTreeObserver& o) { o.childrenAboutToBeReordered(id); });
+    std::vector<NodeId> oldOrder = std::move(children);
+    nodes_[id].children = std::move(sorted);
+    notify([&](TaskTreeObserver& o) { o.childrenReordered(id, oldOrder); });
+    return true;
+}
+
+std::string hexKey(char kind, int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%X", kind, static_cast<unsigned>(n));
+    return buf;
+}
+
+std::optional<std::string> TaskTree::newKey(char kind) const {
+    for (int n = 2; n <= 0x7FFF; ++n) {
+        std::string key = hexKey(kind, n);
+        if (!byKey_.count(key))
+            return key;
+    }
+    return std::nullopt;
+}
+
+namespace {
+// The rest of a key as a 16-bit hexadecimal number, as the importers' signed
+// 16-bit counters read it; nothing when it is none.
+std::optional<int> keyNumber(std::string_view rest) {
+    if (rest.empty() || rest.size() > 4)
+        return std::nullopt;
+    int v = 0;
+    for (char c : rest) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return std::nullopt;
+        v = v * 16 + d;
+    }
+    // 8000..FFFF are negative as 16-bit signed numbers and never raise a maximum.
+    if (v > 0x7FFF)
+        return std::nullopt;
+    return v;
+}
+}  // namespace
+
+KeyMaxima TaskTree::keyMaxima() const {
+    KeyMaxima m;
+    for (NodeId id = 0; id < alive_.size(); ++id) {
+        if (!alive_[id] || id == root_)
+            continue;
+        const std::string& key = nodes_[id].key;
+        const auto n = keyNumber(std::string_view(key).substr(1));
+        if (!n)
+            continue;
+        int& max = key[0] == 'C' ? m.folders : m.pages;
+        max = std::max(max, *n);
+    }
+    return m;
+}
+
+void TaskTree::addObserver(TaskTreeObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void TaskTree::removeObserver(TaskTreeObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+}  // namespace tarvelo
