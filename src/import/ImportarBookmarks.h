@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "import/ImportResult.h"
+#include "tree/TaskTree.h"
+
+namespace tarvelo {
+
+// Reads the bookmark file of a folder into the tree as a new folder under the
+// root: the heading becomes the import root, every bookmark folder a folder,
+// every link a page, and a description line the description of the entry
+// before it. Entries are added in the file's order; the root's children and
+// the import root's are ordered afterwards, folders first. Nothing already in
+// the tree changes, whatever the file holds. The folder dialog is the
+// caller's; a result of NoBookmarkFile is its message 104.
+ImportResult ImportarBookmarks(TaskTree& tree, const std::filesystem::path& folder);
+
+// The bookmark file of a folder: the first file whose name matches
+// "bookmark.ht*", else "bookmarks.ht*" (the name modern browsers export
+// under), letter case ignored as on the system the format comes from.
+std::optional<std::filesystem::path> findBookmarkFile(const std::filesystem::path& folder);
+
+}  // namespace tarvelo
