@@ -1,0 +1,75 @@
+#include "browser/ShowStateFollowUp.h"
+
+#include <algorithm>
+
+#include "browser/VentanasNavegador.h"
+#include "platform/Shell.h"
+
+namespace tarvelo::browser {
+
+using platform::SystemCommand;
+using platform::WindowId;
+
+ShowStateFollowUp::ShowStateFollowUp(platform::WindowSystem& windows, int estado, std::uint32_t pid,
+                                     std::string clase, std::vector<WindowId> before,
+                                     Clock::time_point start)
+    : windows_(&windows),
+      estado_(estado),
+      pid_(pid),
+      clase_(std::move(clase)),
+      before_(std::move(before)),
+      start_(start) {
+    std::sort(before_.begin(), before_.end());
+}
+
+ShowStateFollowUp::Resultado ShowStateFollowUp::poll(Clock::time_point now) {
+    if (resultado_ != Resultado::Pendiente)
+        return resultado_;
+    if (const WindowId id = buscarNueva()) {
+        aplicar(id);
+        ventana_ = id;
+        resultado_ = Resultado::Aplicado;
+    } else if (now - start_ >= kPlazo) {
+        resultado_ = Resultado::Vencido;
+    }
+    return resultado_;
+}
+
+bool ShowStateFollowUp::esNueva(WindowId id) const {
+    return !std::binary_search(before_.begin(), before_.end(), id);
+}
+
+WindowId ShowStateFollowUp::buscarNueva() {
+    if (!clase_.empty()) {
+        for (const auto& w : windows_->topLevelWindows())
+            if (w.visible && esNueva(w.id) && claseCoincide(w.className, clase_))
+                return w.id;
+    }
+    if (pid_ != 0) {
+        for (const auto& w : windows_->windowsOfProcess(pid_))
+            if (esNueva(w.id))
+                return w.id;
+    }
+    return 0;
+}
+
+void ShowStateFollowUp::aplicar(WindowId id) {
+    switch (estado_) {
+        case platform::SW_SHOWMINIMIZED:
+        case platform::SW_MINIMIZE:
+            windows_->sendSystemCommand(id, SystemCommand::Minimize);
+            break;
+        case platform::SW_SHOWMAXIMIZED:
+            windows_->sendSystemCommand(id, SystemCommand::Maximize);
+            break;
+        case platform::SW_SHOWNORMAL:
+        case platform::SW_SHOWNOACTIVATE:
+            if (windows_->isMinimised(id))
+                windows_->sendSystemCommand(id, SystemCommand::Restore);
+            break;
+        default:  // SW_SHOW: as the window comes
+            break;
+    }
+}
+
+}  // namespace tarvelo::browser
