@@ -1,0 +1,190 @@
+#include "window/DialogChrome.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/Aplicacion.h"
+#include "window/ImagenSvg.h"
+#include "window/Twips.h"
+
+namespace tarvelo {
+
+namespace {
+
+constexpr int kAltoTitulo = 270;    // twips
+constexpr int kAltoEtiqueta = 195;  // twips
+constexpr int kExcesoAncho = 120;   // the picture runs a little past the edge
+const char* const kFiltroActivacion = "tarveloProcVentana";
+
+QString nombreSF() {
+    return QStringLiteral("imgTítuloSF");
+}
+
+// Shows or hides the inactive look of a window by its controls' names.
+class ProcVentanaTitulo : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+            auto* w = static_cast<QWidget*>(watched);
+            const bool inactivo = event->type() == QEvent::WindowDeactivate;
+            for (const QString& name : {nombreSF(), QStringLiteral("imgTitAdicSF")}) {
+                if (auto* sf = w->findChild<QWidget*>(name))
+                    sf->setVisible(inactivo);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void QuitarMarco(QWidget* window) {
+    window->setWindowFlag(Qt::FramelessWindowHint, true);
+}
+
+void DeshabilitarMenuSistema(QWidget* window) {
+    window->setWindowFlag(Qt::CustomizeWindowHint, true);
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+void ArrastrarVentana(QWidget* window) {
+    QWidget* top = window->window();
+    if (QWindow* handle = top->windowHandle())
+        handle->startSystemMove();
+}
+
+void InstalarProcVentana(QWidget* window) {
+    if (window->property(kFiltroActivacion).isValid())
+        return;
+    auto* filter = new ProcVentanaTitulo(window);
+    filter->setObjectName(QString::fromLatin1(kFiltroActivacion));
+    window->installEventFilter(filter);
+    window->setProperty(kFiltroActivacion, true);
+}
+
+void RestaurarProcVentana(QWidget* window) {
+    auto* filter = window->findChild<QObject*>(QString::fromLatin1(kFiltroActivacion),
+                                               Qt::FindDirectChildrenOnly);
+    if (filter) {
+        window->removeEventFilter(filter);
+        delete filter;
+    }
+    window->setProperty(kFiltroActivacion, QVariant());
+}
+
+DialogChrome::DialogChrome(QWidget* dialog, const Opciones& opciones)
+    : QObject(dialog), dialog_(dialog), opciones_(opciones) {}
+
+DialogChrome* DialogChrome::crear(QWidget* dialog, const Opciones& opciones) {
+    auto* c = new DialogChrome(dialog, opciones);
+    c->setObjectName(QStringLiteral("dialogChrome"));
+
+    c->imgTitulo_ = new ImagenSvg(QStringLiteral(":/app/titulo.svg"), dialog);
+    c->imgTitulo_->setObjectName(QStringLiteral("imgTitulo"));
+    c->imgTitulo_->setToolTip(QStringLiteral("0040"));
+    c->imgTitulo_->installEventFilter(c);
+
+    if (opciones.tituloInactivo) {
+        c->imgTituloSF_ = new ImagenSvg(QStringLiteral(":/app/titulo_inactivo.svg"), dialog);
+        c->imgTituloSF_->setObjectName(nombreSF());
+        c->imgTituloSF_->setToolTip(QStringLiteral("0040"));
+        c->imgTituloSF_->hide();
+        c->imgTituloSF_->installEventFilter(c);
+    }
+
+    c->lblTitulo_ = new QLabel(dialog);
+    c->lblTitulo_->setObjectName(QStringLiteral("lblTitulo"));
+    c->lblTitulo_->setAttribute(Qt::WA_TranslucentBackground);
+    QFont f = c->lblTitulo_->font();
+    f.setBold(true);
+    c->lblTitulo_->setFont(f);
+    c->lblTitulo_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    c->lblTitulo_->installEventFilter(c);
+
+    // Back to front: imgTitulo, imgTítuloSF, lblTitulo, above the other controls.
+    c->imgTitulo_->raise();
+    if (c->imgTituloSF_)
+        c->imgTituloSF_->raise();
+    c->lblTitulo_->raise();
+    dialog->installEventFilter(c);
+    c->ajustarAncho();
+    return c;
+}
+
+QWidget* DialogChrome::imgTitulo() const {
+    return imgTitulo_;
+}
+QWidget* DialogChrome::imgTituloSF() const {
+    return imgTituloSF_;
+}
+
+void DialogChrome::ajustarAncho() {
+    const int width = dialog_->width() + twips::aPixelesX(kExcesoAncho);
+    const QRect title(0, 0, width, twips::aPixelesY(kAltoTitulo));
+    imgTitulo_->setGeometry(title);
+    if (imgTituloSF_)
+        imgTituloSF_->setGeometry(title);
+    const QPoint at = twips::aPixeles(opciones_.posEtiqueta.x(), opciones_.posEtiqueta.y());
+    lblTitulo_->setGeometry(at.x(), at.y(), std::max(0, dialog_->width() - 2 * at.x()),
+                            twips::aPixelesY(kAltoEtiqueta));
+}
+
+void DialogChrome::cargar() {
+    QuitarMarco(dialog_);
+    DeshabilitarMenuSistema(dialog_);
+    // Out of the task bar, like every dialog of the program.
+    dialog_->setWindowFlag(Qt::Tool, true);
+    lblTitulo_->setText(dialog_->windowTitle());
+    if (opciones_.posVentana >= 0 && opciones_.posVentana < int(app().posVentanas.size())) {
+        const PosVentana& p = app().posVentanas[std::size_t(opciones_.posVentana)];
+        dialog_->move(twips::aPixeles(p.left, p.top));
+    }
+    dialog_->raise();
+    InstalarProcVentana(dialog_);
+}
+
+void DialogChrome::guardarPosicion() {
+    if (opciones_.posVentana < 0 || opciones_.posVentana >= int(app().posVentanas.size()))
+        return;
+    PosVentana& p = app().posVentanas[std::size_t(opciones_.posVentana)];
+    const QPoint at = dialog_->pos();
+    p.left = twips::deX(at.x());
+    p.top = twips::deY(at.y());
+}
+
+bool DialogChrome::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dialog_) {
+        switch (event->type()) {
+            case QEvent::Resize:
+                ajustarAncho();
+                break;
+            case QEvent::WindowTitleChange:
+                lblTitulo_->setText(dialog_->windowTitle());
+                break;
+            case QEvent::Hide:
+            case QEvent::Close:
+                if (dialog_->isWindow() && !dialog_->isMinimized())
+                    guardarPosicion();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && opciones_.arrastrable) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton) {
+            ArrastrarVentana(dialog_);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarvelo
