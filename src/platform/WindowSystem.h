@@ -68,6 +68,10 @@ public:
     virtual void grabRevealKey(bool on) = 0;
     // True once after the grabbed combination was pressed.
     virtual bool takeRevealKeyPress() = 0;
+
+    // True once the window system has gone (the X server ended); every call
+    // then returns nothing, so the program can end cleanly.
+    virtual bool connectionLost() const { return false; }
 };
 
 }  // namespace tarvelo::platform
