@@ -152,6 +152,12 @@ void TaskTree::clear() {
     notify([](TaskTreeObserver& o) { o.treeReset(); });
 }
 
+void TaskTree::reserve(std::size_t n) {
+    nodes_.reserve(n);
+    alive_.reserve(n);
+    byKey_.reserve(n);
+}
+
 namespace {
 template <typename T>
 bool assignIfDifferent(T& field, T value) {

@@ -47,7 +47,7 @@ struct TaskNode {
 // Told about every change, so a view can follow. "About to" calls come before
 // the tree changes, the others after.
 class TaskTreeObserver {
-public:
+  public:
     virtual ~TaskTreeObserver() = default;
     virtual void nodeAboutToBeAdded(NodeId parent, int row) = 0;
     virtual void nodeAdded(NodeId node) = 0;
@@ -69,7 +69,7 @@ struct KeyMaxima {
 };
 
 class TaskTree {
-public:
+  public:
     TaskTree();
 
     // --- reading -----------------------------------------------------------
@@ -99,6 +99,8 @@ public:
     // Removes node with everything below it; removing the root empties the tree.
     void remove(NodeId node);
     void clear();
+    // Room for this many nodes, so that a load does not grow the tables step by step.
+    void reserve(std::size_t nodes);
 
     void setText(NodeId id, std::string text);
     void setTag(NodeId id, std::string tag);
@@ -129,12 +131,13 @@ public:
     void addObserver(TaskTreeObserver* observer);
     void removeObserver(TaskTreeObserver* observer);
 
-private:
+  private:
     NodeId allocate(std::string key, std::string text, int image, NodeId parent);
     void eraseSubtree(NodeId id);
     template <typename F>
     void notify(F&& f) {
-        for (auto* o : observers_) f(*o);
+        for (auto* o : observers_)
+            f(*o);
     }
 
     std::vector<TaskNode> nodes_;  // indexed by NodeId; ids are never reused

@@ -1,0 +1,361 @@
+#include "tree/TaskStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+using namespace tarvelo;
+using tarvelo::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Kind = TareasProblem::Kind;
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// The two records of the file format's worked example.
+const std::string kRootRecord =
+    bytes({0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x43, 0x52, 0x04, 0x00, 0x52, 0x61, 0x69, 0x7A,
+           0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+const std::string kPageRecord = bytes(
+    {0x08, 0x00, 0x02, 0x00, 0x43, 0x52, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x50,
+     0x32, 0x02, 0x00, 0x41, 0x62, 0x02, 0x00, 0x04, 0x00, 0x02, 0x00, 0x04, 0x00, 0x02, 0x00,
+     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x78, 0x7C, 0x7C, 0x7C, 0x7C, 0x7C, 0x32});
+
+std::string text16(std::string_view s) {
+    std::string out;
+    out += static_cast<char>(s.size() & 0xFF);
+    out += static_cast<char>(s.size() >> 8);
+    return out + std::string(s);
+}
+
+// One record as another program might write it: parent key (null when empty),
+// key, name, image 4 as a byte, no other image, flags clear, data string.
+std::string record(std::string_view parent, std::string_view key, std::string_view name,
+                   std::string_view tag = "|||||0") {
+    std::string r;
+    if (parent.empty())
+        r += bytes({1, 0, 1, 0});
+    else
+        r += bytes({8, 0}) + text16(parent) + bytes({3, 0, 4, 0, 0, 0});
+    r += text16(key) + text16(name);
+    r += bytes({17, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+    return r + text16(tag);
+}
+
+struct Attributes {
+    std::string key, parent, text, tag;
+    int image;
+    std::optional<int> selected, expandedImage;
+    bool checked, expanded;
+    bool operator==(const Attributes&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Attributes& a) {
+    return os << a.key << " under " << a.parent << " \"" << a.text << "\" [" << a.tag << "] img "
+              << a.image << "/" << (a.selected ? std::to_string(*a.selected) : "-") << "/"
+              << (a.expandedImage ? std::to_string(*a.expandedImage) : "-") << " chk " << a.checked
+              << " exp " << a.expanded;
+}
+
+// Every node in tree order (depth first), with its parent's key.
+std::vector<Attributes> snapshot(const TaskTree& t) {
+    std::vector<Attributes> out;
+    std::vector<NodeId> stack{t.root()};
+    while (!stack.empty()) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const TaskNode& n = t.node(id);
+        out.push_back({n.key, n.parent == kNoNode ? "" : t.node(n.parent).key, n.text, n.tag,
+                       n.image, n.selectedImage, n.expandedImage, n.checked, n.expanded});
+        stack.insert(stack.end(), n.children.rbegin(), n.children.rend());
+    }
+    return out;
+}
+
+std::string parentOf(const TaskTree& t, std::string_view key) {
+    const NodeId id = t.find(key);
+    if (id == kNoNode)
+        return "(missing)";
+    const NodeId p = t.node(id).parent;
+    return p == kNoNode ? "" : t.node(p).key;
+}
+
+std::vector<Kind> kinds(const TareasLoad& r) {
+    std::vector<Kind> out;
+    for (const auto& p : r.problems)
+        out.push_back(p.kind);
+    return out;
+}
+
+}  // namespace
+
+TEST(TaskStore, WorkedBytesBothWays) {
+    TaskTree t;
+    const NodeId r = t.addRoot("CR", "Raiz", IMG_RAIZ);
+    t.setExpanded(r, true);
+    const NodeId p = t.addChild(r, "P2", "Ab", IMG_PAGINA);
+    t.setSelectedImage(p, IMG_PAGINA);
+    t.setExpandedImage(p, 0);
+    t.setTag(p, "x|||||2");
+    const auto out = encodeTareas(t);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, kRootRecord + kPageRecord);
+
+    TaskTree back;
+    const TareasLoad load = decodeTareas(kRootRecord + kPageRecord, back, "unused");
+    EXPECT_TRUE(load.problems.empty());
+    EXPECT_EQ(load.records, 2u);
+    EXPECT_EQ(snapshot(back),
+              (std::vector<Attributes>{
+                  {"CR", "", "Raiz", "", 1, std::nullopt, std::nullopt, false, true},
+                  {"P2", "CR", "Ab", "x|||||2", 4, std::nullopt, 0, false, false},
+              }));
+}
+
+TEST(TaskStore, RecordOrderIsChildrenThenEachChildsWalk) {
+    TaskTree t;
+    const NodeId r = t.addRoot("CR", "R", 1);
+    const NodeId a = t.addChild(r, "C2", "A", 2);
+    const NodeId moved = t.addChild(r, "P9", "moved", 4);
+    t.addChild(r, "P2", "B", 4);
+    const NodeId c = t.addChild(r, "C3", "C", 2);
+    t.addChild(a, "P3", "A1", 4);
+    t.addChild(a, "P4", "A2", 4);
+    t.addChild(c, "P5", "C1", 4);
+    const NodeId late = t.addChild(c, "C4", "late folder", 2);
+    t.move(moved, late);  // moved under a folder made after it
+
+    const std::string out = *encodeTareas(t);
+    std::vector<std::pair<std::size_t, std::string>> at;
+    for (const char* key : {"CR", "C2", "P2", "C3", "P3", "P4", "P5", "C4", "P9"})
+        at.emplace_back(out.find(text16(key)), key);  // a key's first use is its own record
+    std::sort(at.begin(), at.end());
+    std::string order;
+    for (const auto& [pos, key] : at)
+        order += key + " ";
+    EXPECT_EQ(order, "CR C2 P2 C3 P3 P4 P5 C4 P9 ");
+}
+
+TEST(TaskStore, SaveAndLoadKeepTheTree) {
+    TempDir dir;
+    TaskTree t;
+    const NodeId r = t.addRoot("CR", "Raíz", 1);
+    // The root's children stand in their sorted order already, since loading
+    // sorts them; the deeper levels keep whatever order they have.
+    const NodeId f = t.addChild(r, "C2", "Ärger", 2);
+    t.setSelectedImage(f, 3);
+    t.setExpandedImage(f, 3);
+    t.setTag(f, "|||||2");
+    t.setExpanded(f, true);
+    const NodeId opened = t.addChild(f, "P3", "zeta opened", 4);
+    t.setTag(opened, "http://z|||||0");
+    t.setImage(opened, IMG_PAGINA_MARCADA);
+    const NodeId checked = t.addChild(f, "P2", "alpha checked", 5);
+    t.setChecked(checked, true);
+    t.setTag(checked, "https://ä.example/|first line\r\nsecond|k, w|notes\r\n\r\nmore|1/2/2026|1");
+    const NodeId g = t.addChild(r, "C3", "日本語", 2);
+    t.addChild(g, "C4", "empty folder", 2);
+    const NodeId page = t.addChild(r, "PA", "Émile", 4);
+    t.setTag(page, "http://e|||||2");
+
+    TaskStore store(dir / "Tareas.mwl");
+    ASSERT_TRUE(store.guardarTareas(t).ok);
+    EXPECT_EQ(t.node(opened).image, 4);  // the mark of an opened page is not kept
+    EXPECT_EQ(t.node(checked).image, 5);
+
+    std::vector<Attributes> expected = snapshot(t);
+    for (auto& a : expected)
+        a.selected.reset();  // written, but not read back
+    expected[0].expanded = true;
+
+    TaskTree back;
+    TaskStore again(dir / "Tareas.mwl");
+    const TareasLoad load = again.cargarTareas(back, "unused");
+    EXPECT_FALSE(load.missing);
+    EXPECT_TRUE(load.problems.empty());
+    EXPECT_EQ(snapshot(back), expected);
+    EXPECT_FALSE(fs::exists(dir / "Tareas.tmp"));
+}
+
+TEST(TaskStore, MissingOrUnreadableFileGivesTheRootAlone) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    dir.write("empty/Tareas.mwl", "");
+    struct Case {
+        fs::path file;
+        bool missing;
+        std::vector<Kind> problems;
+    };
+    const Case cases[] = {
+        {dir / "Tareas.mwl", true, {}},
+        {dir / "empty/Tareas.mwl", false, {}},
+        {dir / "folder", false, {Kind::Unreadable}},
+    };
+    for (const Case& c : cases) {
+        TaskTree t;
+        TaskStore store(c.file);
+        const TareasLoad load = store.cargarTareas(t, "Raíz del árbol");
+        EXPECT_EQ(load.missing, c.missing) << c.file;
+        EXPECT_EQ(kinds(load), c.problems) << c.file;
+        EXPECT_EQ(snapshot(t),
+                  (std::vector<Attributes>{{"CR", "", "Raíz del árbol", "", 1, std::nullopt,
+                                            std::nullopt, false, true}}));
+    }
+    EXPECT_FALSE(fs::exists(dir / "Tareas.mwl"));  // loading creates nothing
+
+    // What could not be read is never saved over.
+    TaskTree t;
+    TaskStore store(dir / "folder");
+    store.cargarTareas(t, "R");
+    EXPECT_FALSE(store.guardarTareas(t).ok);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+TEST(TaskStore, TruncatedOrCorruptTailKeepsTheRecordsBefore) {
+    const std::string good = kRootRecord + kPageRecord;
+    std::string badCode = record("CR", "P3", "x");
+    badCode[badCode.size() - 14] = 9;  // the image's type code: no such code
+    struct Case {
+        std::string file;
+        Kind kind;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {good + kPageRecord.substr(0, 30), Kind::Truncated, 2},
+        {good + "\x08", Kind::Truncated, 2},
+        {kRootRecord + kPageRecord.substr(0, 44), Kind::Truncated, 1},
+        {good + badCode + record("CR", "P4", "after"), Kind::Corrupt, 2},
+    };
+    for (const Case& c : cases) {
+        TaskTree t;
+        const TareasLoad load = decodeTareas(c.file, t, "unused");
+        EXPECT_EQ(load.records, c.records);
+        EXPECT_EQ(kinds(load), std::vector<Kind>{c.kind});
+        EXPECT_TRUE(load.damaged());
+        EXPECT_EQ(t.size(), c.records);
+        EXPECT_EQ(t.node(t.root()).text, "Raiz");
+    }
+}
+
+TEST(TaskStore, UnsoundRecordsAreKeptAndReported) {
+    const std::string file = record("", "CR", "Root", "") +        //
+                             record("CR", "C2", "folder") +        //
+                             record("CX", "P2", "orphan") +        // parent in no record
+                             record("CR", "P3", "first P3") +      //
+                             record("C2", "P3", "second P3") +     // repeated key
+                             record("C5", "C4", "early") +         // parent comes later
+                             record("CR", "C5", "late parent") +   //
+                             record("C4", "P4", "under early") +   //
+                             record("P3", "P5", "under a page") +  //
+                             record("", "C6", "second root") +     //
+                             record("CY", "C7", "orphan branch") + record("C7", "P6", "in branch");
+    TaskTree t;
+    const TareasLoad load = decodeTareas(file, t, "unused");
+    EXPECT_TRUE(load.damaged());
+    EXPECT_EQ(t.size(), 12u);  // every record is in the tree
+
+    EXPECT_EQ(parentOf(t, "P2"), "CR");
+    EXPECT_EQ(t.node(t.find("P3")).text, "first P3");
+    const auto repeated = std::find_if(load.problems.begin(), load.problems.end(),
+                                       [](const auto& p) { return p.kind == Kind::RepeatedKey; });
+    ASSERT_NE(repeated, load.problems.end());
+    EXPECT_EQ(repeated->text, "second P3");
+    EXPECT_EQ(repeated->keptAs, "P7");  // free, and used by no other record of the file
+    EXPECT_EQ(t.node(t.find("P7")).text, "second P3");
+    EXPECT_EQ(parentOf(t, "P7"), "C2");
+    EXPECT_EQ(parentOf(t, "C4"), "C5");
+    EXPECT_EQ(parentOf(t, "P4"), "C4");
+    EXPECT_EQ(parentOf(t, "P5"), "CR");
+    EXPECT_EQ(parentOf(t, "C6"), "CR");
+    EXPECT_EQ(parentOf(t, "C7"), "CR");
+    EXPECT_EQ(parentOf(t, "P6"), "C7");
+
+    std::vector<std::pair<Kind, std::string>> reported;
+    for (const auto& p : load.problems)
+        reported.emplace_back(p.kind, p.key);
+    EXPECT_EQ(reported, (std::vector<std::pair<Kind, std::string>>{
+                            {Kind::RepeatedKey, "P3"},
+                            {Kind::ParentLater, "C4"},
+                            {Kind::PageParent, "P5"},
+                            {Kind::SecondRoot, "C6"},
+                            {Kind::UnknownParent, "P2"},
+                            {Kind::UnknownParent, "C7"},
+                        }));
+    for (const auto& p : load.problems)
+        EXPECT_NE(p.message.find(p.key), std::string::npos);
+}
+
+TEST(TaskStore, FirstRecordWithAParentGetsARootMadeForIt) {
+    TaskTree t;
+    const TareasLoad load =
+        decodeTareas(record("CQ", "C2", "a") + record("C2", "P2", "b"), t, "Raíz");
+    EXPECT_EQ(t.node(t.root()).key, "CR");
+    EXPECT_EQ(t.node(t.root()).text, "Raíz");
+    EXPECT_EQ(parentOf(t, "C2"), "CR");
+    EXPECT_EQ(parentOf(t, "P2"), "C2");
+    EXPECT_EQ(kinds(load), (std::vector<Kind>{Kind::NoRoot, Kind::UnknownParent}));
+}
+
+TEST(TaskStore, TextsAreDecodedFieldByField) {
+    // A name in Windows-1252 beside a data string in UTF-8, in one record.
+    TaskTree t;
+    decodeTareas(record("", "CR", "R", "") +
+                     record("CR", "P2", "Caf\xE9 \x80", "r\xC3\xA9sum\xC3\xA9|||||2"),
+                 t, "unused");
+    EXPECT_EQ(t.node(t.find("P2")).text, "Café €");
+    EXPECT_EQ(t.node(t.find("P2")).tag, "résumé|||||2");
+    // and written back as UTF-8
+    EXPECT_NE(encodeTareas(t)->find(text16("Caf\xC3\xA9 \xE2\x82\xAC")), std::string::npos);
+}
+
+TEST(TaskStore, SaveReplacesAStaleLongerTwinAndRefusesOverlongTexts) {
+    TempDir dir;
+    dir.write("Tareas.tmp", std::string(5000, 'x'));
+    TaskTree t;
+    const NodeId r = t.addRoot("CR", "Raiz", 1);
+    t.setExpanded(r, true);
+    TaskStore store(dir / "Tareas.mwl");
+    ASSERT_TRUE(store.guardarTareas(t).ok);
+    EXPECT_EQ(dir.read("Tareas.mwl"), kRootRecord);
+    EXPECT_FALSE(fs::exists(dir / "Tareas.tmp"));
+
+    const NodeId p = t.addChild(r, "P2", "long", 4);
+    t.setTag(p, std::string(65535, 'a'));
+    ASSERT_TRUE(store.guardarTareas(t).ok);
+    const std::string saved = dir.read("Tareas.mwl");
+    EXPECT_EQ(saved, *encodeTareas(t));
+    EXPECT_EQ(saved.size(), kRootRecord.size() + 36 + 65535);
+    t.setTag(p, std::string(65536, 'a'));
+    const SaveResult failed = store.guardarTareas(t);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.error.find("P2"), std::string::npos);
+    EXPECT_EQ(dir.read("Tareas.mwl"), saved);  // the old file stays as it was
+}
+
+TEST(TaskStore, DamagedFileIsKeptOnceBeforeTheFirstSave) {
+    TempDir dir;
+    const std::string damaged = kRootRecord + kPageRecord + kPageRecord.substr(0, 10);
+    dir.write("Tareas.mwl", damaged);
+    TaskTree t;
+    TaskStore store(dir / "Tareas.mwl");
+    EXPECT_TRUE(store.cargarTareas(t, "R").damaged());
+    EXPECT_TRUE(store.needsBackup());
+    ASSERT_TRUE(store.guardarTareas(t).ok);
+    ASSERT_TRUE(store.backup());
+    EXPECT_EQ(store.backup()->filename(), "Tareas.mwl.bak");
+    EXPECT_EQ(dir.read("Tareas.mwl.bak"), damaged);
+    EXPECT_EQ(dir.read("Tareas.mwl"), *encodeTareas(t));
+    ASSERT_TRUE(store.guardarTareas(t).ok);
+    EXPECT_FALSE(fs::exists(dir / "Tareas.mwl.bak.2"));
+}
