@@ -5,6 +5,7 @@
 
 #include "common/DataDir.h"
 #include "common/Text.h"
+#include "lang/LanguageFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,22 @@ std::vector<LanguageMenuItem> TildarMenuInicial(const std::vector<std::string>& 
 
 std::string menuCaptionOf(std::string_view idioma) {
     return std::string(idioma == kEspanol ? kEspanolMenu : idioma);
+}
+
+StartLanguage startLanguage(const fs::path& dataDir, std::string_view idioma) {
+    if (isLanguageComplete(dataDir, idioma))
+        return {std::string(idioma), {}};
+    std::vector<std::string> candidates{std::string(kEspanol)};
+    for (auto& name : listLanguages(dataDir))
+        candidates.push_back(std::move(name));
+    for (const auto& name : candidates) {
+        if (!isLanguageComplete(dataDir, name))
+            continue;
+        return {name, "The files of the language \"" + std::string(idioma) + "\" (" +
+                          captionFileName(idioma) + ", " + messageFileName(idioma) +
+                          ") are missing; " + name + " is used."};
+    }
+    return {std::string(idioma), "No language has both its files in Tra; texts show their ids."};
 }
 
 std::string languageOfMenuCaption(std::string_view caption) {

@@ -38,4 +38,14 @@ std::vector<LanguageMenuItem> TildarMenuInicial(const std::vector<std::string>& 
 std::string menuCaptionOf(std::string_view idioma);
 std::string languageOfMenuCaption(std::string_view caption);
 
+// The language to start in when the layout file names idioma: idioma itself
+// when both its files exist; otherwise Español, or else the first complete
+// language of the list, and problem says which was taken instead. With no
+// complete language at all, idioma stays (every text then shows its id).
+struct StartLanguage {
+    std::string idioma;
+    std::string problem;  // empty when idioma is complete
+};
+StartLanguage startLanguage(const std::filesystem::path& dataDir, std::string_view idioma);
+
 }  // namespace tarvelo::lang

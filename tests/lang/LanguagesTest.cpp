@@ -149,6 +149,32 @@ TEST(Languages, ALanguageIsCompleteOnlyWithBothFiles) {
     EXPECT_TRUE(isLanguageComplete(data.path(), "deutsch"));
 }
 
+TEST(Languages, StartsInAnotherLanguageWhenTheSavedOneIsIncomplete) {
+    SuppliedDir supplied;
+    TempDir data;
+    data.write("Tra/TVL_Englishc.txt", "");
+    data.write("Tra/TVL_Engm.txt", "");
+    data.write("Tra/TVL_deutschc.txt", "");  // no message file
+
+    StartLanguage s = startLanguage(data.path(), "English");
+    EXPECT_EQ(s.idioma, "English");
+    EXPECT_EQ(s.problem, "");
+
+    s = startLanguage(data.path(), "deutsch");
+    EXPECT_EQ(s.idioma, "English");
+    EXPECT_NE(s.problem.find("TVL_deum.txt"), std::string::npos) << s.problem;
+
+    supplied.dir().write("Tra/TVL_" + kEspanol + "c.txt", "");
+    supplied.dir().write("Tra/TVL_Espm.txt", "");
+    EXPECT_EQ(startLanguage(data.path(), "").idioma, kEspanol);  // Spanish first
+
+    TempDir empty;
+    SuppliedDir none;
+    s = startLanguage(empty.path(), "deutsch");
+    EXPECT_EQ(s.idioma, "deutsch");
+    EXPECT_FALSE(s.problem.empty());
+}
+
 TEST(Messages, ReadsTheMessageFileOnEveryCall) {
     SuppliedDir supplied;
     supplied.dir().write("Tra/TVL_Engm.txt", "[007]=Supplied|Exit\r\n");
