@@ -11,6 +11,9 @@
 namespace tarvelo::cli {
 // Sub-commands, each defined in its own file.
 // (declarations are added here as commands arrive)
+int cmdDump(const CliContext&, const std::vector<std::string>&);
+int cmdSearch(const CliContext&, const std::vector<std::string>&);
+int cmdCheck(const CliContext&, const std::vector<std::string>&);
 }  // namespace tarvelo::cli
 
 namespace {
@@ -19,6 +22,11 @@ using namespace tarvelo::cli;
 
 const CliCommand kCommands[] = {
     {"version", "", "print the version", nullptr},
+    {"dump", "[--json]", "print the task tree (JSON: every entry in the order of adding)", cmdDump},
+    {"search", "[--json] [--] TEXT", "list the entries holding TEXT, as the search window does",
+     cmdSearch},
+    {"check", "[--repair]", "check the data files; --repair rewrites what Tareas.mwl still holds",
+     cmdCheck},
 };
 
 void printUsage(std::ostream& os) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli/CliCommand.h"
+#include "tree/TaskStore.h"
+
+// What the tree commands of tarvelo-cli share: reading the task tree without
+// changing anything on disk, and JSON text.
+namespace tarvelo::cli {
+
+// An error text when the data directory is missing or is no folder; empty when fine.
+std::string checkDataDirectory(const std::filesystem::path& home);
+
+// Loads Tareas.mwl of the data directory read-only. A missing directory or
+// file is told on ctx.err, and false is returned; problems of the file are
+// told on ctx.err as warnings, and the tree holds what could be read.
+bool loadTreeReadOnly(const CliContext& ctx, const char* command, TaskTree& tree);
+
+// The language's texts as the windows show them: the names of the window
+// states (message 102). The digits themselves when the language has none.
+std::vector<std::string> windowStateNames(const std::filesystem::path& home);
+
+// A JSON string literal for UTF-8 text: quotes, backslashes and control
+// characters escaped; bytes that are no UTF-8 become U+FFFD.
+std::string jsonString(std::string_view utf8);
+
+}  // namespace tarvelo::cli
