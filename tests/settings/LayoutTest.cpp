@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "common/SafeFile.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -158,15 +159,27 @@ TEST(Layout, ADamagedFileIsKeptAsACopyBeforeItIsReplaced) {
     const IniReadResult again = LeerIni(data.path());
     EXPECT_TRUE(again.problems.empty());
     expectSame(again.layout, r.layout);
+
+    // A file written by the Windows program: Windows-1252.
+    data.write("Tvl.ini",
+               "[Idm]=Espa\xF1ol\r\n[Ppl]=1;2\r\n[Dtl]=3;4\r\n[Exi]=5;6\r\n"
+               "[Cfg]=7;8\r\n[Bsr]=9;10\r\n");
+    EXPECT_EQ(LeerIni(data.path()).layout.idiomaActual, "Espa\xC3\xB1ol");
 }
 
 TEST(Layout, TheSuppliedDefaultStartsInSpanishWithEveryWindowOnA1024x768Screen) {
-    const Layout supplied = defaultLayout();  // the build's copy of resources/Tvl.ini
+    // The file as it is in the sources, and the built-in copy used without it.
+    const auto text = readWholeFile(fs::path(TARVELO_SOURCE_DIR) / "resources" / "Tvl.ini");
+    ASSERT_TRUE(text);
     Layout builtIn;
     {
-        SuppliedDir none;  // no Tvl.ini: the built-in copy
+        SuppliedDir none;
         builtIn = defaultLayout();
     }
+    const IniReadResult r = parseIni(*text, Layout{});
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(*text, formatIni(r.layout));  // six lines, CR LF, as GuardarIni writes them
+    const Layout& supplied = r.layout;
     expectSame(supplied, builtIn);
     EXPECT_EQ(supplied.idiomaActual, "Espa\xC3\xB1ol");
     constexpr int width = 1024 * 15, height = 768 * 15, mainWidth = 5045, configSize = 5250;
