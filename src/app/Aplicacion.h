@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "settings/Opciones.h"
+
 // Process-wide state of the windowed program, set during start-up and living
 // for the whole run. Standard C++ so that core logic may take pieces of it.
 namespace tarvelo::platform {
@@ -19,16 +21,23 @@ struct PosVentana {
     int top = 0;
     int left = 0;
 };
-enum PosVentanaIndex : int { POS_PPAL = 0, POS_DETALLES = 1, POS_EXE = 2, POS_CONFIG = 3, POS_BUSCAR = 4 };
+enum PosVentanaIndex : int {
+    POS_PPAL = 0,
+    POS_DETALLES = 1,
+    POS_EXE = 2,
+    POS_CONFIG = 3,
+    POS_BUSCAR = 4
+};
 
 struct Aplicacion {
-    std::filesystem::path dataDir;       // the application directory
-    std::string idiomaActual;            // IdiomaActual
-    std::array<PosVentana, 5> posVentanas{};  // PosVentanas
-    std::string strWebBase;              // base address of the maker's web site
-    std::string rutaNavegador;           // RutaNavegador
-    std::string claseNavegador;          // ClaseNavegador
-    bool flgCambioIdioma = false;        // set by the first language switch
+    std::filesystem::path dataDir;                   // the application directory
+    std::string idiomaActual;                        // IdiomaActual
+    std::array<PosVentana, 5> posVentanas{};         // PosVentanas
+    std::string strWebBase;                          // base address of the maker's web site
+    std::string rutaNavegador;                       // RutaNavegador
+    std::string claseNavegador;                      // ClaseNavegador
+    settings::Opciones dicOpciones;                  // the options of Cfg.mwl
+    bool flgCambioIdioma = false;                    // set by the first language switch
     platform::WindowSystem* windowSystem = nullptr;  // owned by the program's entry
     platform::Shell* shell = nullptr;
 };

@@ -14,6 +14,8 @@ namespace tarvelo::cli {
 int cmdDump(const CliContext&, const std::vector<std::string>&);
 int cmdSearch(const CliContext&, const std::vector<std::string>&);
 int cmdCheck(const CliContext&, const std::vector<std::string>&);
+int cmdImportFavorites(const CliContext&, const std::vector<std::string>&);
+int cmdImportBookmarks(const CliContext&, const std::vector<std::string>&);
 }  // namespace tarvelo::cli
 
 namespace {
@@ -27,6 +29,10 @@ const CliCommand kCommands[] = {
      cmdSearch},
     {"check", "[--repair]", "check the data files; --repair rewrites what Tareas.mwl still holds",
      cmdCheck},
+    {"import-favorites", "DIR", "import a favourites folder (Internet shortcuts, channels)",
+     cmdImportFavorites},
+    {"import-bookmarks", "DIR", "import the bookmark file (bookmark.htm, bookmarks.html) of DIR",
+     cmdImportBookmarks},
 };
 
 void printUsage(std::ostream& os) {

@@ -1,0 +1,107 @@
+// tarvelo-cli import-favorites DIR / import-bookmarks DIR: the importers on
+// the data directory's task tree, saved through the safe save.
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/cli/CliCommand.h"
+#include "common/DataDir.h"
+#include "import/ImportarBookmarks.h"
+#include "import/ImportarFavoritosIE.h"
+#include "lang/Messages.h"
+#include "settings/Layout.h"
+#include "tree/TaskStore.h"
+
+namespace fs = std::filesystem;
+
+namespace tarvelo::cli {
+namespace {
+
+using Importer = ImportResult (*)(TaskTree&, const fs::path&);
+
+// The root's name for a tree that starts here, as the program names it.
+std::string rootFolderName(const fs::path& home) {
+    const auto layout = settings::LeerIni(home, false);
+    const lang::Mensaje m = lang::LeerMensaje(home, layout.layout.idiomaActual, 109);
+    return m.encontrado && !m.campo(0).empty() ? m.campo(0) : std::string(kClaveRaiz);
+}
+
+int runImport(const CliContext& ctx, const std::vector<std::string>& args, const char* command,
+              Importer importer) {
+    if (args.size() != 1 || args[0].empty())
+        throw UsageError{"give exactly one folder"};
+    const std::string prefix = std::string("tarvelo-cli ") + command + ": ";
+    const fs::path folder = args[0];
+    std::error_code ec;
+    const auto st = fs::status(folder, ec);
+    if (!fs::exists(st)) {
+        ctx.err << prefix << folder.string() << ": no such folder\n";
+        return kExitFailure;
+    }
+    if (!fs::is_directory(st)) {
+        ctx.err << prefix << folder.string() << ": not a folder\n";
+        return kExitFailure;
+    }
+    if (const std::string error = ensureDataDirectory(ctx.home); !error.empty()) {
+        ctx.err << prefix << error << "\n";
+        return kExitFailure;
+    }
+    if (!fs::is_directory(ctx.home, ec)) {
+        ctx.err << prefix << "the data directory " << ctx.home.string() << " is no folder\n";
+        return kExitFailure;
+    }
+
+    TaskStore store(ctx.home / kTareasFile);
+    TaskTree tree;
+    const TareasLoad load = store.cargarTareas(tree, rootFolderName(ctx.home));
+    for (const auto& p : load.problems)
+        ctx.err << prefix << "warning: " << kTareasFile << ": " << p.message << "\n";
+    for (const auto& p : load.problems) {
+        if (p.kind == TareasProblem::Kind::Unreadable) {
+            ctx.err << prefix << "nothing imported: " << kTareasFile << " cannot be read\n";
+            return kExitFailure;
+        }
+    }
+
+    const ImportResult r = importer(tree, folder);
+    if (!r.imported()) {
+        ctx.err << prefix << "nothing imported: " << r.detail << "\n";
+        return kExitFailure;
+    }
+    const SaveResult saved = store.guardarTareas(tree);
+    if (store.backup())
+        ctx.err << prefix << "kept a copy of the damaged " << kTareasFile << " as "
+                << store.backup()->string() << "\n";
+    if (!saved.ok) {
+        ctx.err << prefix << "nothing saved: " << saved.error << "\n";
+        return kExitFailure;
+    }
+
+    const TaskNode& root = tree.node(r.root);
+    ctx.out << "Imported " << r.rootKey << " \"" << root.text << "\": " << r.folders
+            << (r.folders == 1 ? " folder, " : " folders, ") << r.pages
+            << (r.pages == 1 ? " page" : " pages");
+    if (!r.bookmarkFile.empty())
+        ctx.out << " from " << r.bookmarkFile.string();
+    ctx.out << "\n";
+    if (r.stoppedAtKeyLimit) {
+        ctx.err << prefix << r.detail << "; the entries above were saved, the rest not\n";
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int cmdImportFavorites(const CliContext& ctx, const std::vector<std::string>& args) {
+    return runImport(ctx, args, "import-favorites", &ImportarFavoritosIE);
+}
+
+int cmdImportBookmarks(const CliContext& ctx, const std::vector<std::string>& args) {
+    return runImport(ctx, args, "import-bookmarks", &ImportarBookmarks);
+}
+
+}  // namespace tarvelo::cli

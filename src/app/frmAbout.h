@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace tarvelo {
+
+class ImagenSvg;
+
+// About Tarvelo: a fixed dialog with an ordinary frame, centred on the
+// screen, white, with the version; OK closes it.
+class frmAbout : public QDialog {
+    Q_OBJECT
+  public:
+    explicit frmAbout(QWidget* parent = nullptr);
+
+    // Shows the one About window, made when needed.
+    static frmAbout* mostrar(QWidget* parent);
+
+  private:
+    ImagenSvg* imgIcono;
+    QLabel *lblTitle, *lblVersion, *lblDescription, *lblDisclaimer, *lblInfo;
+    QPushButton* cmdOK;
+};
+
+}  // namespace tarvelo

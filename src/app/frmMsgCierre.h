@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace tarvelo {
+
+class ImagenSvg;
+
+// The small notice shown while the program saves and closes: a drawn title,
+// the closing message and the errors met while closing the start-up programs.
+class frmMsgCierre : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frmMsgCierre(QWidget* parent = nullptr);
+    QLabel* errores() const { return lblError; }
+
+  private:
+    ImagenSvg* imgTitulo;
+    QLabel *lblTitulol, *lblMsgCierre, *lblError;
+};
+
+}  // namespace tarvelo

@@ -1,0 +1,129 @@
+// Runs the built tarvelo-cli import commands on a data directory of their own.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ImportTestTree.h"
+#include "common/SafeFile.h"
+#include "support/TempDir.h"
+#include "tree/TaskStore.h"
+
+namespace fs = std::filesystem;
+using namespace tarvelo;
+using tarvelo::test::dataFile;
+using tarvelo::test::describe;
+using tarvelo::test::TempDir;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliRun cli(const TempDir& dir, const std::vector<std::string>& args) {
+    std::string cmd = quoted(TARVELO_CLI) + " --home " + quoted((dir / "home").string());
+    for (const auto& a : args)
+        cmd += " " + quoted(a);
+    cmd += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
+    CliRun r;
+    const int st = std::system(cmd.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = dir.read("out");
+    r.err = dir.read("err");
+    return r;
+}
+
+TaskTree loadTree(const fs::path& file) {
+    TaskTree tree;
+    TaskStore store(file);
+    const TareasLoad load = store.cargarTareas(tree, "CR");
+    EXPECT_FALSE(load.damaged());
+    return tree;
+}
+
+TEST(CliImport, ImportsAndSavesThroughTheSafeSave) {
+    TempDir dir;
+    const CliRun bookmarks = cli(dir, {"import-bookmarks", dataFile("import/chromium").string()});
+    ASSERT_EQ(bookmarks.status, 0) << bookmarks.err;
+    EXPECT_EQ(bookmarks.out.substr(0, bookmarks.out.find(" from ")),
+              "Imported C2 \"Bookmarks\": 3 folders, 2 pages");
+    const CliRun favourites = cli(dir, {"import-favorites", dataFile("import/favoritos").string()});
+    ASSERT_EQ(favourites.status, 0) << favourites.err;
+    EXPECT_EQ(favourites.out, "Imported C6 \"favoritos\": 3 folders, 4 pages\n");
+
+    const TaskTree tree = loadTree(dir / "home/Tareas.mwl");
+    ASSERT_NE(tree.find("C6"), kNoNode);
+    EXPECT_EQ(
+        describe(tree, tree.find("C2"), false),
+        "\"Bookmarks\" |||||0\n"
+        "  \"Bookmarks bar\" |||||0\n"
+        "    \"Example Domain\" https://www.example.com/|||||2\n"
+        "    \"Work\" |||||0\n"
+        "      \"Open issues 'new'\" https://tracker.example/issues?state=open&sort=new|||||2\n"
+        "  \"Other bookmarks\" |||||0\n");
+    EXPECT_FALSE(fs::exists(dir / "home/Tareas.tmp"));
+}
+
+TEST(CliImport, KeepsADamagedTreeFileBeforeSaving) {
+    TempDir dir;
+    ASSERT_EQ(cli(dir, {"import-bookmarks", dataFile("import/chromium").string()}).status, 0);
+    // Cut the file inside its last record.
+    std::string damaged = dir.read("home/Tareas.mwl");
+    damaged.resize(damaged.size() - 3);
+    dir.write("home/Tareas.mwl", damaged);
+
+    const CliRun r = cli(dir, {"import-favorites", dataFile("import/favoritos").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Tareas.mwl.bak"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("home/Tareas.mwl.bak"), damaged);
+    const TaskTree tree = loadTree(dir / "home/Tareas.mwl");
+    EXPECT_NE(tree.find("C2"), kNoNode);
+    const NodeId imported = tree.find("C6");
+    ASSERT_NE(imported, kNoNode);
+    EXPECT_EQ(tree.node(imported).text, "favoritos");
+}
+
+TEST(CliImport, RefusesBadFoldersAndLeavesTheTreeAlone) {
+    TempDir dir;
+    ASSERT_EQ(cli(dir, {"import-bookmarks", dataFile("import/netscape").string()}).status, 0);
+    const std::string before = dir.read("home/Tareas.mwl");
+    const fs::path file = dir.write("file.txt", "text");
+    const fs::path empty = dir / "empty";
+    fs::create_directory(empty);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"import-bookmarks", (dir / "missing").string()}, 1, "no such folder"},
+        {{"import-favorites", file.string()}, 1, "not a folder"},
+        {{"import-bookmarks", empty.string()}, 1, "no bookmark file"},
+        {{"import-favorites"}, 2, "give exactly one folder"},
+        {{"import-bookmarks", "a", "b"}, 2, "give exactly one folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CliRun r = cli(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.read("home/Tareas.mwl"), before);
+    }
+}
+
+}  // namespace
