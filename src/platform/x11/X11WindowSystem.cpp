@@ -238,12 +238,27 @@ struct X11WindowSystem::Impl {
         std::string title;
         std::optional<std::uint32_t> wmState;
         bool netHidden = false;
+        bool hasNetState = false;
         std::uint32_t pid = 0;
         xcb_window_t transientFor = XCB_WINDOW_NONE;
         std::uint8_t mapState = XCB_MAP_STATE_UNMAPPED;
 
+        // Managed: in the manager's client list. (openbox leaves WM_STATE
+        // unset on a window it took while it sits on another desktop.)
+        // Without that list, WM_STATE Normal or Iconic says it.
+        std::optional<bool> inClientList;
+
         bool managed() const {
+            if (inClientList) {
+                return *inClientList;
+            }
             return wmState && (*wmState == kNormalState || *wmState == kIconicState);
+        }
+        // An EWMH manager says "minimised" with _NET_WM_STATE_HIDDEN; its
+        // WM_STATE Iconic also covers windows that are merely on another
+        // desktop (openbox), so Iconic counts only without EWMH state.
+        bool minimised() const {
+            return hasNetState ? netHidden : wmState && *wmState == kIconicState;
         }
     };
 
@@ -310,11 +325,17 @@ struct X11WindowSystem::Impl {
         return xcb_get_property(c, 0, id, property, type, 0, length);
     }
 
-    std::vector<WindowId> stackingTopFirst() {
-        auto cookie = ask(root, atoms[NET_CLIENT_LIST_STACKING], XCB_ATOM_WINDOW, kListLength);
+    xcb_get_property_cookie_t askStacking() {
+        return ask(root, atoms[NET_CLIENT_LIST_STACKING], XCB_ATOM_WINDOW, kListLength);
+    }
+
+    // The managed windows from the top down; nothing without an EWMH manager.
+    std::optional<std::vector<WindowId>> takeStacking(xcb_get_property_cookie_t cookie) {
         auto reply = takeProperty(c, cookie);
         ++replies;
-        ++roundTrips;
+        if (!reply) {
+            return std::nullopt;
+        }
         auto ids = propertyCardinals(reply.get());
         std::reverse(ids.begin(), ids.end());
         return ids;
@@ -390,6 +411,7 @@ struct X11WindowSystem::Impl {
             if (auto v = propertyCardinals(wmState.get()); !v.empty()) {
                 f.wmState = v[0];
             }
+            f.hasNetState = netState != nullptr;
             for (auto a : propertyCardinals(netState.get())) {
                 f.netHidden = f.netHidden || a == atoms[NET_WM_STATE_HIDDEN];
             }
@@ -441,7 +463,7 @@ struct X11WindowSystem::Impl {
         w.className = f.className;
         w.title = f.title;
         w.visible = f.managed();
-        w.minimised = (f.wmState && *f.wmState == kIconicState) || f.netHidden;
+        w.minimised = f.managed() && f.minimised();
         w.pid = f.pid;
         return w;
     }
@@ -462,7 +484,9 @@ struct X11WindowSystem::Impl {
     // The windows a listing considers: the managed ones from the top, then
     // the former ones.
     std::vector<WindowId> candidates(std::size_t* managedCount) {
-        std::vector<WindowId> ids = stackingTopFirst();
+        auto stacking = takeStacking(askStacking());
+        ++roundTrips;
+        std::vector<WindowId> ids = stacking.value_or(std::vector<WindowId>{});
         *managedCount = ids.size();
         std::unordered_set<WindowId> managed(ids.begin(), ids.end());
         for (WindowId id : known) {
@@ -485,6 +509,9 @@ struct X11WindowSystem::Impl {
         if (lost()) {
             return {};
         }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            fetched[i].inClientList = i < managedCount;
+        }
         std::vector<WindowInfo> out;
         out.reserve(ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -505,32 +532,32 @@ struct X11WindowSystem::Impl {
         if (lost()) {
             return std::nullopt;
         }
+        auto stackingCookie = askStacking();
         auto f = fetch({id});
+        auto stacking = takeStacking(stackingCookie);
         if (f.empty() || !f[0].exists) {
             return std::nullopt;
+        }
+        if (stacking) {
+            f[0].inClientList = std::count(stacking->begin(), stacking->end(), id) > 0;
         }
         return f[0];
     }
 
     void hide(WindowId id) {
-        auto state = ask(id, atoms[WM_STATE], atoms[WM_STATE], 2);
         auto netState = ask(id, atoms[NET_WM_STATE], XCB_ATOM_ATOM, 64);
         auto desktop = ask(id, atoms[NET_WM_DESKTOP], XCB_ATOM_CARDINAL, 1);
-        bool gone = false;
-        auto stateReply = takeProperty(c, state, &gone);
-        auto netStateReply = takeProperty(c, netState, &gone);
-        auto desktopReply = takeProperty(c, desktop, &gone);
-        if (gone) {
+        auto f = one(id);
+        auto netStateReply = takeProperty(c, netState);
+        auto desktopReply = takeProperty(c, desktop);
+        if (!f) {
             forget(id);
             return;
         }
-        auto wmState = propertyCardinals(stateReply.get());
-        const bool managed =
-            !wmState.empty() && (wmState[0] == kNormalState || wmState[0] == kIconicState);
         // A window hidden already keeps what was saved when it was hidden first.
-        if (managed) {
+        if (f->managed()) {
             Saved saved;
-            saved.iconic = wmState[0] == kIconicState;
+            saved.iconic = f->minimised();
             for (auto a : propertyCardinals(netStateReply.get())) {
                 if (a != atoms[NET_WM_STATE_HIDDEN]) {
                     saved.netState.push_back(a);
@@ -558,32 +585,28 @@ struct X11WindowSystem::Impl {
     }
 
     void show(WindowId id) {
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
-        std::free(error);
-        if (!attributes) {
+        auto f = one(id);
+        if (!f) {
             forget(id);
             return;
         }
-        auto found = registry.find(id);
-        if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
-            if (found != registry.end()) {
-                registry.erase(found);
-            }
-            return;
-        }
         std::optional<Saved> saved;
-        if (found != registry.end()) {
+        if (auto found = registry.find(id); found != registry.end()) {
             saved = std::move(found->second);
             registry.erase(found);
         }
+        if (f->managed() && !saved) {
+            return;  // shown already
+        }
+        // Still managed means hidden a moment ago and the manager has not
+        // caught up: it would erase properties written now.
+        const bool writeState = saved && !f->managed();
         // The window manager reads these when it takes the window again...
-        if (saved && saved->desktop) {
+        if (writeState && saved->desktop) {
             quietly(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, atoms[NET_WM_DESKTOP],
                                                 XCB_ATOM_CARDINAL, 32, 1, &*saved->desktop));
         }
-        if (saved && !saved->netState.empty()) {
+        if (writeState && !saved->netState.empty()) {
             quietly(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, atoms[NET_WM_STATE],
                                                 XCB_ATOM_ATOM, 32, saved->netState.size(),
                                                 saved->netState.data()));
@@ -779,7 +802,7 @@ void X11WindowSystem::sendSystemCommand(WindowId id, SystemCommand command) {
             if (!f) {
                 return;
             }
-            if (f->wmState == kIconicState || f->netHidden) {
+            if (f->managed() && f->minimised()) {
                 // Back from the icon as it was, maximised or not.
                 d_->quietly(xcb_map_window_checked(d_->c, id));
                 d_->clientMessage(id, a[NET_ACTIVE_WINDOW],
@@ -852,7 +875,7 @@ void X11WindowSystem::showOwnedPopups(WindowId id, bool show) {
                 continue;
             }
             owners.push_back(popup);
-            if (!show && fetched[it->second].managed()) {
+            if (!show && it->second < managedCount) {
                 d_->hide(popup);
             } else if (show && d_->registry.count(popup)) {
                 // Only what was hidden here comes back; a popup its program
