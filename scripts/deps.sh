@@ -12,6 +12,11 @@ TEST_PACKAGES=(
     xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
 )
+# What scripts/bench needs beyond the tests: the tools the benchmarks are
+# timed beside.
+BENCH_PACKAGES=(
+    hyperfine buku
+)
 # The program cannot start without a web browser registered for HTML, and shows
 # itself on a private display when there is none.
 RUN_PACKAGES=(
