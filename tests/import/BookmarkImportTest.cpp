@@ -30,7 +30,7 @@ struct FixtureCase {
 const FixtureCase kFixtures[] = {
     // Firefox: indentation, LF, ICON and TAGS attributes, character
     // references, descriptions of a link and of a folder, a separator, a
-    // bookmarklet with ">" and "|" in its address.
+    // bookmarklet with ">" and "|" in its address, a "|" in a description.
     {"import/firefox", 5, 7,
      "C2 \"Bookmarks Menu\" |||||0\n"
      "  C4 \"Bookmarks Toolbar\" |||||0\n"
@@ -42,7 +42,8 @@ const FixtureCase kFixtures[] = {
      "  C3 \"Mozilla Firefox\" |Links about the browser & its makers||||0\n"
      "    P2 \"Get Help\" https://support.example.org/products/firefox|||||2\n"
      "    P3 \"Tom & Jerry <classic>\" "
-     "https://www.example.org/search?q=tom&jerry&lang=en|Cats \"and\" mice – since 1940||||2\n"
+     "https://www.example.org/search?q=tom&jerry&lang=en|Cats \"and\" mice – since 1940 ¦ "
+     "MGM||||2\n"
      "  C7 \"Other Bookmarks\" |||||0\n"
      "    P8 \"Bookmarklet\" javascript:void(document.title.length>3%7C%7Calert(1))|||||2\n"
      "  P7 \"a menu link\" https://menu.example/|||||2\n"},

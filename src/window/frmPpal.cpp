@@ -1,0 +1,1014 @@
+#include "window/frmPpal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <deque>
+#include <filesystem>
+
+#include "app/Aplicacion.h"
+#include "app/MessageBox.h"
+#include "browser/AperturaPaginas.h"
+#include "lang/Textos.h"
+#include "settings/Opciones.h"
+#include "tree/ImagenesArbol.h"
+#include "tree/PageListModel.h"
+#include "tree/Tag.h"
+#include "tree/TaskTreeModel.h"
+#include "tree/frmDetalles.h"
+#include "window/ImagenSvg.h"
+#include "window/LayoutPpal.h"
+#include "window/Twips.h"
+
+namespace tarvelo {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The tree shows a node's selected picture while the node is selected.
+class DelegadoArbol : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected)
+            option->icon = qvariant_cast<QIcon>(index.data(TaskTreeModel::SelectedDecorationRole));
+    }
+};
+
+std::deque<QString>& siguientesArchivos() {
+    static std::deque<QString> cola;
+    return cola;
+}
+bool& hayArchivoDePrueba() {
+    static bool hay = false;
+    return hay;
+}
+
+// Seconds since midnight, as the keyboard timer counts them.
+double segundosDelDia() {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+}  // namespace
+
+frmPpal::frmPpal(QWidget* parent)
+    : QWidget(parent), store_(app().dataDir / std::string(kTareasFile)) {
+    cargarRecursosApp();
+    ImagenesArbol::inicializar();
+    setObjectName(QStringLiteral("frmPpal"));
+    setWindowTitle(QStringLiteral("0029"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    modeloArbol_ = new TaskTreeModel(tree_, this);
+    modeloLista_ = new PageListModel(tree_, this);
+    crearControles();
+    aplicarLayout();
+    crearMenusPropios();
+    conectar();
+}
+
+frmPpal::~frmPpal() {
+    if (detalles_)
+        delete detalles_.data();
+    // The views and models go while the tree they show is still there.
+    delete trvTareas_;
+    delete lsvTareas_;
+    delete modeloArbol_;
+    delete modeloLista_;
+}
+
+// Every control of the window, created in the window's control order, named
+// as the controls are named everywhere and carrying its caption id.
+void frmPpal::crearControles() {
+    auto img = [this](const char* name, const char* picture, const char* tooltip = nullptr) {
+        auto* w = new ImagenSvg(QStringLiteral(":/tarvelo/img/") + QLatin1String(picture), this);
+        w->setObjectName(QString::fromUtf8(name));
+        if (tooltip)
+            w->setToolTip(QLatin1String(tooltip));
+        return w;
+    };
+    imgTitAdic_ = img("imgTitAdic", "titulo-adic.svg");
+    imgTitAdicSF_ = img("imgTitAdicSF", "titulo-adic-inactivo.svg");
+    imgTitulo_ = img("imgTítulo", "titulo.svg", "0048");
+    imgTituloSF_ = img("imgTítuloSF", "titulo-inactivo.svg");
+    imgControles_ = img("imgControles", "controles.svg");
+    img("imgControlesMD", "controles.svg")->hide();
+    img("imgControlesMI", "controles-mi.svg")->hide();
+    img("imgControlesR", "controles-r.svg")->hide();
+    const char* resaltes[] = {"resalte-ancho-max.svg", "resalte-minimizar.svg",
+                              "resalte-maximizar.svg", "resalte-cerrar.svg"};
+    const char* tipsControles[] = {"0034", "0049", "0050", "0052"};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "imgControls(" + QByteArray::number(i) + ")";
+        img(name.constData(), resaltes[i], tipsControles[i])->hide();
+    }
+    img("imgWidthMax", "resalte-ancho-max.svg")->hide();
+    img("imgWidthMin", "resalte-ancho-min.svg")->hide();
+    img("imgMaximizar", "resalte-maximizar.svg", "0050")->hide();
+    img("imgRestaurar", "resalte-restaurar.svg", "0051")->hide();
+    const char* tipsMini[] = {nullptr, "0033", "0032", "0031", "0030",
+                              "0024",  "0026", "0023", "0025", "0027"};
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray name = "imgMiniTB(" + QByteArray::number(i) + ")";
+        const QByteArray picture = "mini-" + QByteArray::number(i) + ".svg";
+        img(name.constData(), picture.constData(), tipsMini[i])->hide();
+    }
+    imgTituloSF_->hide();
+    imgTitAdic_->hide();
+    imgTitAdicSF_->hide();
+
+    lblUrl_ = new QLabel(QStringLiteral("0028"), this);
+    lblUrl_->setObjectName(QStringLiteral("lblUrl"));
+    txtUrl_ = new QLineEdit(this);
+    txtUrl_->setObjectName(QStringLiteral("txtUrl"));
+    txtUrl_->setAcceptDrops(true);
+    cmdBrowse_ = new QPushButton(QStringLiteral("0021"), this);
+    cmdBrowse_->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdIr_ = new QPushButton(QStringLiteral("0022"), this);
+    cmdIr_->setObjectName(QStringLiteral("cmdIr"));
+    cmdIr_->setEnabled(false);
+    cmdIr_->setDefault(true);
+
+    tlbHerramientas_ = new QToolBar(this);
+    tlbHerramientas_->setObjectName(QStringLiteral("tlbHerramientas"));
+    tlbHerramientas_->setIconSize(QSize(16, 16));
+    // Seven buttons share a narrow strip.
+    tlbHerramientas_->setStyleSheet(
+        QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: none; }"
+                       "QToolButton { padding: 1px; margin: 0px; }"));
+    const struct {
+        const char* clave;
+        const char* tip;
+        const char* icono;
+        bool separado;
+    } botones[] = {
+        {"Shell", "0041", "abrir", false},
+        {"Buscar", "0042", "buscar", true},
+        {"ABM", "0043", "abm", true},
+        {"Importar", "0044", "importar", false},
+        {"Opciones", "0045", "opciones", false},
+        {"Ayuda", "0046", "ayuda", true},
+        {"Salir", "0047", "salir", true},
+    };
+    for (const auto& b : botones) {
+        if (b.separado)
+            tlbHerramientas_->addSeparator();
+        QAction* a = tlbHerramientas_->addAction(
+            QIcon(QStringLiteral(":/tarvelo/img/barra-%1.svg").arg(QLatin1String(b.icono))),
+            QString());
+        a->setObjectName(QLatin1String(b.clave));
+        a->setToolTip(QLatin1String(b.tip));
+    }
+
+    trvTareas_ = new QTreeView(this);
+    trvTareas_->setObjectName(QStringLiteral("trvTareas"));
+    trvTareas_->setModel(modeloArbol_);
+    trvTareas_->setHeaderHidden(true);
+    trvTareas_->setItemDelegate(new DelegadoArbol(trvTareas_));
+    trvTareas_->setSelectionMode(QAbstractItemView::SingleSelection);
+    trvTareas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    trvTareas_->setIconSize(QSize(16, 16));
+    trvTareas_->setToolTip(QStringLiteral("0035"));
+
+    txtDescrip_ = new QLineEdit(QStringLiteral("0038"), this);
+    txtDescrip_->setObjectName(QStringLiteral("txtDescrip"));
+
+    lsvTareas_ = new QTreeView(this);
+    lsvTareas_->setObjectName(QStringLiteral("lsvTareas"));
+    lsvTareas_->setModel(modeloLista_);
+    lsvTareas_->setRootIsDecorated(false);
+    lsvTareas_->setItemsExpandable(false);
+    lsvTareas_->setUniformRowHeights(true);
+    lsvTareas_->setAllColumnsShowFocus(true);
+    lsvTareas_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lsvTareas_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lsvTareas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lsvTareas_->setToolTip(QStringLiteral("0036"));
+    lsvTareas_->header()->setStretchLastSection(false);
+    lsvTareas_->header()->setDefaultSectionSize(110);
+
+    tlbWndSel_ = new QToolBar(this);
+    tlbWndSel_->setObjectName(QStringLiteral("tlbWndSel"));
+
+    lsvResultados_ = new QTreeWidget(this);
+    lsvResultados_->setObjectName(QStringLiteral("lsvResultados"));
+    lsvResultados_->setColumnCount(2);
+    lsvResultados_->setRootIsDecorated(false);
+    lsvResultados_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lsvResultados_->setToolTip(QStringLiteral("0037"));
+
+    tmrTeclado_ = new QTimer(this);
+    tmrTeclado_->setObjectName(QStringLiteral("tmrTeclado"));
+    tmrTeclado_->setInterval(200);
+
+    cdgBrowse_ = new QObject(this);
+    cdgBrowse_->setObjectName(QStringLiteral("cdgBrowse"));
+    cdgBrowse_->setProperty("filter", QStringLiteral("0020"));
+
+    // The strip's pictures lie over the controls below them only where they
+    // meet; the title, its fillers and the buttons stay on top of each other
+    // in their design order.
+    imgTitulo_->raise();
+    imgTituloSF_->raise();
+    imgControles_->raise();
+    for (int i = 0; i < 4; ++i)
+        findChild<QWidget*>(QStringLiteral("imgControls(%1)").arg(i))->raise();
+    for (int i = 0; i < 10; ++i)
+        findChild<QWidget*>(QStringLiteral("imgMiniTB(%1)").arg(i))->raise();
+}
+
+// Places every control where the layout says, converting twips to pixels here.
+void frmPpal::aplicarLayout() {
+    const window::ControlesPpal& c = controles_;
+    auto place = [this](const QString& name, const window::Lugar& l) {
+        if (auto* w = findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+            w->setGeometry(twips::aPixeles(l.left, l.top, l.width, l.height));
+    };
+    place(QStringLiteral("imgTítulo"), c.imgTitulo);
+    place(QStringLiteral("imgTítuloSF"), c.imgTituloSF);
+    place(QStringLiteral("imgTitAdic"), c.imgTitAdic);
+    place(QStringLiteral("imgTitAdicSF"), c.imgTitAdicSF);
+    place(QStringLiteral("imgControles"), c.imgControles);
+    for (const char* pic : {"imgControlesMD", "imgControlesMI", "imgControlesR"})
+        place(QString::fromUtf8(pic), c.imgControles);
+    for (std::size_t i = 0; i < c.imgControls.size(); ++i)
+        place(QStringLiteral("imgControls(%1)").arg(i), c.imgControls[i]);
+    for (std::size_t i = 0; i < c.imgMiniTB.size(); ++i)
+        place(QStringLiteral("imgMiniTB(%1)").arg(i), c.imgMiniTB[i]);
+    place(QStringLiteral("lblUrl"), c.lblUrl);
+    place(QStringLiteral("txtUrl"), c.txtUrl);
+    place(QStringLiteral("cmdBrowse"), c.cmdBrowse);
+    place(QStringLiteral("cmdIr"), c.cmdIr);
+    place(QStringLiteral("tlbHerramientas"), c.tlbHerramientas);
+    place(QStringLiteral("trvTareas"), c.trvTareas);
+    place(QStringLiteral("txtDescrip"), c.txtDescrip);
+    place(QStringLiteral("lsvTareas"), c.lsvTareas);
+    place(QStringLiteral("tlbWndSel"), c.tlbWndSel);
+    place(QStringLiteral("lsvResultados"), c.lsvResultados);
+    lsvResultados_->setColumnWidth(0, twips::aPixelesX(c.lsvResultadosColumna1));
+    // The address label's caption is longer in some languages than its design
+    // width; it may use the free room up to the toolbar.
+    lblUrl_->resize(
+        std::max(lblUrl_->width(), twips::aPixelesX(c.tlbHerramientas.left - 60 - c.lblUrl.left)),
+        lblUrl_->height());
+}
+
+// The resize handler: the horizontal layout for the new width, then the
+// heights. It works only while the window allows it (not during a collapse
+// or an extension, and not before the first one).
+void frmPpal::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!flgAcomodar)
+        return;
+    const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
+    window::GeometriaPpal g;
+    g.ancho = twips::deX(width());
+    g.top = twips::deY(y());
+    g.pantallaAncho = twips::deX(pantalla.width());
+    g.pantallaAlto = twips::deY(pantalla.height());
+    g.estado = isMinimized()   ? window::EstadoVentana::Minimizada
+               : isMaximized() ? window::EstadoVentana::Maximizada
+                               : window::EstadoVentana::Normal;
+    const bool normal = window::acomodarPpal(controles_, g);
+    aplicarLayout();
+    imgTitAdic_->setVisible(controles_.imgTitAdicVisible);
+    if (!controles_.imgTitAdicVisible)
+        imgTitAdicSF_->hide();
+    if (!normal)
+        return;
+    // Back in the normal state, the program's hidden windows come back.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QString n = w->objectName();
+        if (w != this && w->isHidden() && n.startsWith(u"frm") && n != u"frmMenuPpal" &&
+            n != u"frmSplash")
+            w->show();
+    }
+}
+
+// Used when the program's menu window gives none (tests, tools): the same
+// entries, names and caption ids.
+void frmPpal::crearMenusPropios() {
+    auto item = [](QMenu* m, const char* name, const char* id, auto&& slot) {
+        QAction* a = m->addAction(QLatin1String(id));
+        a->setObjectName(QString::fromUtf8(name));
+        QObject::connect(a, &QAction::triggered, m, slot);
+        return a;
+    };
+    auto* trv = new QMenu(this);
+    trv->setObjectName(QStringLiteral("mnuTrvTareas"));
+    item(trv, "mnuLanzarUrl", "0117", [this] { LanzarPorMenu(); });
+    trv->addSeparator()->setObjectName(QStringLiteral("mnuSep4"));
+    item(trv, "mnuEdición", "0118", [this] { Editar(); });
+    trv->addSeparator();
+    item(trv, "mnuNvaP", "0119", [this] { Nueva(QStringLiteral("P"), QString()); });
+    item(trv, "mnuNvaC", "0120", [this] { Nueva(QStringLiteral("C"), QString()); });
+    trv->addSeparator();
+    item(trv, "mnuBorrar", "0121", [this] { Eliminar(true); });
+
+    auto* lsv = new QMenu(this);
+    lsv->setObjectName(QStringLiteral("mnuLsvTareas"));
+    item(lsv, "mnuEdición2", "0118", [this] { Editar(); });
+    lsv->addSeparator();
+    item(lsv, "mnuNvaP2", "0119", [this] { Nueva(QStringLiteral("P"), QString()); });
+    item(lsv, "mnuNvaC2", "0120", [this] { Nueva(QStringLiteral("C"), QString()); });
+    lsv->addSeparator();
+    item(lsv, "mnuBorrar2", "0121", [this] { Eliminar(true); });
+    mnuTrvTareas_ = trv;
+    mnuLsvTareas_ = lsv;
+}
+
+void frmPpal::setMenus(QMenu* trvTareas, QMenu* lsvTareas) {
+    if (trvTareas)
+        mnuTrvTareas_ = trvTareas;
+    if (lsvTareas)
+        mnuLsvTareas_ = lsvTareas;
+}
+
+void frmPpal::conectar() {
+    connect(modeloArbol_, &TaskTreeModel::checkChangeRequested, this, &frmPpal::cambioCheck);
+    connect(modeloArbol_, &TaskTreeModel::expandedStateChanged, this,
+            [this](const QModelIndex& i, bool expanded) {
+                if (trvTareas_->isExpanded(i) != expanded)
+                    trvTareas_->setExpanded(i, expanded);
+            });
+    connect(trvTareas_, &QTreeView::expanded, this, &frmPpal::alExpandir);
+    connect(trvTareas_, &QTreeView::collapsed, this, &frmPpal::alContraer);
+    connect(trvTareas_, &QTreeView::clicked, this, [this](const QModelIndex& i) {
+        if (checkEnEsteClic_)
+            return;
+        NodeId id = modeloArbol_->nodeAt(i);
+        if (id != kNoNode)
+            clicNodo(id);
+    });
+    connect(trvTareas_, &QTreeView::doubleClicked, this, [this](const QModelIndex&) {
+        if (strNodoActual.startsWith(QLatin1Char('P')))
+            abrirPagina(tree_.find(strNodoActual.toStdString()));
+    });
+    connect(lsvTareas_, &QTreeView::clicked, this, &frmPpal::clicFila);
+    connect(lsvTareas_, &QTreeView::doubleClicked, this, &frmPpal::dobleClicLista);
+    connect(txtDescrip_, &QLineEdit::textChanged, this, &frmPpal::cambioTxtDescrip);
+    connect(txtUrl_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { cmdIr_->setEnabled(!t.isEmpty()); });
+    connect(cmdIr_, &QPushButton::clicked, this, &frmPpal::clicIr);
+    connect(cmdBrowse_, &QPushButton::clicked, this, &frmPpal::clicBrowse);
+    connect(tmrTeclado_, &QTimer::timeout, this, &frmPpal::tickTeclado);
+
+    auto boton = [this](const char* clave, auto&& slot) {
+        if (auto* a = tlbHerramientas_->findChild<QAction*>(QLatin1String(clave)))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    boton("Shell", [this] { AbrirPaginasMarcadas(); });
+    boton("Salir", [this] { ConfirmarSalida(); });
+    // Search comes with its own window; until then the button does nothing.
+    if (auto* a = tlbHerramientas_->findChild<QAction*>(QStringLiteral("Buscar")))
+        a->setEnabled(false);
+
+    for (QObject* o : {static_cast<QObject*>(trvTareas_), static_cast<QObject*>(lsvTareas_),
+                       static_cast<QObject*>(trvTareas_->viewport()),
+                       static_cast<QObject*>(lsvTareas_->viewport()),
+                       static_cast<QObject*>(txtDescrip_), static_cast<QObject*>(txtUrl_)})
+        o->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Load
+
+void frmPpal::Cargar() {
+    TraducirForm(this);
+    nombresEstado = LeerMensaje(102).mid(0, 3);
+    CargarTareas();
+    lsvResultados_->setColumnWidth(1, 0);
+    ListarDetalles(QStringLiteral("CR"));
+    seleccionarNodo(tree_.root());
+    trvTareas_->scrollTo(modeloArbol_->indexOf(tree_.root()));
+    txtDescrip_->setText(q(tree_.node(tree_.root()).text));
+
+    const PosVentana& pos = app().posVentanas[POS_PPAL];
+    move(twips::aPixeles(pos.left, pos.top));
+    lngAnchoNormal = window::anchoNormal(controles_);
+    const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
+    const int alto = static_cast<int>(twips::deY(pantalla.height()) - pos.top - 500);
+    resize(twips::aPixelesX(lngAnchoNormal),
+           twips::aPixelesY(std::max(alto, int(window::kAltoContraido))));
+    AcomodarAlto(alto);
+    flgExtendido = true;
+
+    if (settings::LeerCfg(app().dataDir, false).opciones("optIniPag") == "1")
+        AbrirPaginasMarcadas();
+    flgExpandTrv = true;
+    tmrTeclado_->start();
+    if (carga_.damaged())
+        QTimer::singleShot(0, this, &frmPpal::avisarDanio);
+}
+
+bool frmPpal::CargarTareas() {
+    tree_.clear();
+    carga_ = store_.cargarTareas(tree_, campoMensaje(109, 0).toStdString());
+    // The view takes over the expanded states that the file kept.
+    for (NodeId id : tree_.collectionOrder())
+        if (tree_.node(id).expanded)
+            trvTareas_->setExpanded(modeloArbol_->indexOf(id), true);
+    NodeId raiz = tree_.root();
+    ExpandTree(raiz);
+    trvTareas_->collapse(modeloArbol_->indexOf(raiz));
+    trvTareas_->expand(modeloArbol_->indexOf(raiz));
+    return !carga_.damaged();
+}
+
+// The damaged file is kept as a copy before the first save overwrites it
+// (the first free name of "<file>.bak", ".bak.2", ...); the user is told
+// where, and which records could not be placed where the file had them.
+void frmPpal::avisarDanio() {
+    const std::filesystem::path archivo = store_.file();
+    std::filesystem::path copia = archivo;
+    copia += ".bak";
+    for (int n = 2; std::filesystem::exists(copia); ++n) {
+        copia = archivo;
+        copia += ".bak." + std::to_string(n);
+    }
+    QString texto = campoMensaje(108, 0) + QLatin1Char('\n') + q(copia.string());
+    int n = 0;
+    for (const TareasProblem& p : carga_.problems) {
+        if (++n > 8) {
+            texto += QStringLiteral("\n…");
+            break;
+        }
+        texto += QLatin1Char('\n') + q(p.message);
+    }
+    emit tareasDanadas(texto);
+    MessageBox::aviso(this, texto, campoMensaje(108, 1));
+}
+
+bool frmPpal::GuardarTareas() {
+    const SaveResult r = store_.guardarTareas(tree_);
+    if (r.ok)
+        return true;
+    MessageBox::critico(this, campoMensaje(110, 0) + QLatin1Char('\n') + q(r.error),
+                        campoMensaje(110, 1));
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void frmPpal::AcomodarAlto(int alto) {
+    window::AcomodarAlto(controles_, alto);
+    aplicarLayout();
+}
+
+// ---------------------------------------------------------------------------
+// Tree and page list
+
+NodeId frmPpal::nodoSeleccionado() const {
+    const QModelIndexList sel = trvTareas_->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? kNoNode : modeloArbol_->nodeAt(sel.first());
+}
+
+void frmPpal::seleccionarNodo(NodeId id) {
+    QModelIndex i = modeloArbol_->indexOf(id);
+    if (!i.isValid())
+        return;
+    trvTareas_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+}
+
+QString frmPpal::claveNodoSeleccionado() const {
+    NodeId id = nodoSeleccionado();
+    return id == kNoNode ? QString() : q(tree_.node(id).key);
+}
+
+void frmPpal::seleccionarNodo(const QString& clave) {
+    seleccionarNodo(tree_.find(clave.toStdString()));
+}
+
+void frmPpal::ListarDetalles(const QString& clave) {
+    listar(tree_.find(clave.toStdString()));
+}
+
+void frmPpal::listar(NodeId carpeta) {
+    modeloLista_->setNombresEstado(nombresEstado);
+    modeloLista_->listar(carpeta);
+}
+
+void frmPpal::seleccionarFilaDe(NodeId id) {
+    int row = modeloLista_->rowOf(id);
+    if (row < 0)
+        return;
+    QModelIndex i = modeloLista_->index(row, 0);
+    lsvTareas_->selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lsvTareas_->scrollTo(i);
+}
+
+void frmPpal::clicNodo(NodeId id) {
+    const TaskNode& n = tree_.node(id);
+    if (n.isPage()) {
+        NodeId padre = n.parent;
+        txtDescrip_->setText(q(tree_.node(padre).text));
+        listar(padre);
+        seleccionarFilaDe(id);
+    } else {
+        txtDescrip_->setText(q(n.text));
+        listar(id);
+    }
+    strNodoActual = q(n.key);
+}
+
+void frmPpal::CliquearNodo(const QString& clave) {
+    NodeId id = tree_.find(clave.toStdString());
+    if (id == kNoNode)
+        return;
+    seleccionarNodo(id);
+    clicNodo(id);
+}
+
+void frmPpal::TildarRama(NodeId nodo, bool checked, int image) {
+    tree_.tildarRama(nodo, checked, image);
+}
+
+void frmPpal::cambioCheck(NodeId id, bool checked) {
+    checkEnEsteClic_ = true;
+    seleccionarNodo(id);
+    TildarRama(id, checked, checked ? IMG_PAGINA_MARCADA : IMG_PAGINA);
+    const TaskNode& n = tree_.node(id);
+    NodeId carpeta = n.isPage() ? n.parent : id;
+    txtDescrip_->setText(q(tree_.node(carpeta).text));
+    listar(carpeta);
+    strNodoActual = q(n.key);
+    flgTrvSucio = true;
+}
+
+void frmPpal::clicFila(const QModelIndex& index) {
+    NodeId id = modeloLista_->nodeAt(index.row());
+    if (id != kNoNode)
+        seleccionarNodo(id);
+}
+
+void frmPpal::dobleClicLista(const QModelIndex&) {
+    const QModelIndexList filas = lsvTareas_->selectionModel()->selectedRows();
+    if (modeloLista_->rowCount() == 0 || filas.isEmpty())
+        return;
+    NodeId id = modeloLista_->nodeAt(lsvTareas_->currentIndex().row());
+    if (id == kNoNode)
+        id = modeloLista_->nodeAt(filas.first().row());
+    seleccionarNodo(id);
+    Editar();
+}
+
+void frmPpal::alExpandir(const QModelIndex& index) {
+    NodeId id = modeloArbol_->nodeAt(index);
+    if (id == kNoNode)
+        return;
+    if (!tree_.node(id).expanded)
+        tree_.setExpanded(id, true);
+    if (flgExpandTrv)
+        ExpandTree(id);
+}
+
+void frmPpal::alContraer(const QModelIndex& index) {
+    NodeId id = modeloArbol_->nodeAt(index);
+    if (id != kNoNode && tree_.node(id).expanded)
+        tree_.setExpanded(id, false);
+}
+
+void frmPpal::ExpandTree(NodeId nodo) {
+    if (nodo == kNoNode || !tree_.contains(nodo))
+        return;
+    if (!tree_.node(nodo).children.empty()) {
+        flgExpandTrv = false;
+        trvTareas_->setUpdatesEnabled(false);
+        tree_.ordenarHijos(nodo);
+        trvTareas_->setUpdatesEnabled(true);
+        flgExpandTrv = true;
+    }
+    mostrarNodo(nodo);
+}
+
+void frmPpal::mostrarNodo(NodeId nodo) {
+    if (nodo == kNoNode || !tree_.contains(nodo))
+        return;
+    // Scrolling a node into view opens the folders above it.
+    std::vector<NodeId> ancestros;
+    for (NodeId p = tree_.node(nodo).parent; p != kNoNode; p = tree_.node(p).parent)
+        ancestros.push_back(p);
+    for (auto it = ancestros.rbegin(); it != ancestros.rend(); ++it)
+        trvTareas_->expand(modeloArbol_->indexOf(*it));
+    trvTareas_->scrollTo(modeloArbol_->indexOf(nodo));
+}
+
+void frmPpal::cambioTxtDescrip(const QString& texto) {
+    NodeId id = nodoSeleccionado();
+    if (id == kNoNode)
+        return;
+    const TaskNode& n = tree_.node(id);
+    NodeId carpeta = n.isPage() ? n.parent : id;
+    if (carpeta == kNoNode)
+        return;
+    const std::string nuevo = texto.toStdString();
+    if (tree_.node(carpeta).text != nuevo)
+        tree_.setText(carpeta, nuevo);
+}
+
+QString frmPpal::rutaCarpeta(NodeId id) const {
+    QStringList partes;
+    for (NodeId p = id; p != kNoNode; p = tree_.node(p).parent)
+        partes.prepend(q(tree_.node(p).text));
+    return partes.join(QLatin1Char('\\'));
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and keys
+
+bool frmPpal::eventFilter(QObject* watched, QEvent* event) {
+    const auto tipo = event->type();
+    if (tipo == QEvent::KeyPress && (watched == trvTareas_ || watched == lsvTareas_))
+        return teclaArbolOLista(static_cast<QKeyEvent*>(event));
+    if (tipo == QEvent::MouseButtonPress && watched == trvTareas_->viewport())
+        return presionArbol(static_cast<QMouseEvent*>(event));
+    if (tipo == QEvent::MouseButtonPress && watched == lsvTareas_->viewport())
+        return presionLista(static_cast<QMouseEvent*>(event));
+    if (watched == txtDescrip_ && tipo == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            lsvTareas_->setFocus();
+            return true;
+        }
+    }
+    if (watched == txtUrl_ && (tipo == QEvent::DragEnter || tipo == QEvent::DragMove)) {
+        auto* d = static_cast<QDropEvent*>(event);
+        if (d->mimeData()->hasText() || d->mimeData()->hasUrls()) {
+            d->acceptProposedAction();
+            return true;
+        }
+    }
+    if (watched == txtUrl_ && tipo == QEvent::Drop)
+        return soltarEnTxtUrl(static_cast<QDropEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmPpal::teclaArbolOLista(QKeyEvent* e) {
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                        Qt::MetaModifier);
+    if (e->key() == Qt::Key_Delete) {
+        Eliminar(true);
+        return true;
+    }
+    if (e->key() != Qt::Key_Insert)
+        return false;
+    if (mods == Qt::NoModifier)
+        Nueva(QStringLiteral("P"), QString());
+    else if (mods == Qt::ShiftModifier)
+        Nueva(QStringLiteral("C"), QString());
+    else if (mods == Qt::ControlModifier)
+        Editar();
+    return true;
+}
+
+bool frmPpal::presionArbol(QMouseEvent* e) {
+    checkEnEsteClic_ = false;
+    QModelIndex i = trvTareas_->indexAt(e->position().toPoint());
+    NodeId id = modeloArbol_->nodeAt(i);
+    if (id == kNoNode) {
+        strNodoActual.clear();
+        return false;
+    }
+    if (id == tree_.root()) {
+        flgArrastrable = false;
+        // No menu on the root, and a right press leaves the selection alone.
+        return e->button() != Qt::LeftButton;
+    }
+    if (e->button() == Qt::LeftButton) {
+        flgArrastrable = true;
+        nodArrastrado = id;
+        return false;
+    }
+    seleccionarNodo(id);
+    strNodoActual = q(tree_.node(id).key);
+    mostrarMenuArbol(id, e->globalPosition().toPoint());
+    return true;
+}
+
+bool frmPpal::presionLista(QMouseEvent* e) {
+    QModelIndex i = lsvTareas_->indexAt(e->position().toPoint());
+    NodeId id = i.isValid() ? modeloLista_->nodeAt(i.row()) : kNoNode;
+    if (e->button() == Qt::LeftButton) {
+        if (id == kNoNode) {
+            strNodoActual.clear();
+        } else {
+            flgArrastrable = true;
+            nodArrastrado = id;
+        }
+        return false;
+    }
+    if (id == kNoNode)
+        return true;
+    seleccionarFilaDe(id);
+    seleccionarNodo(id);
+    mostrarMenuLista(e->globalPosition().toPoint());
+    return true;
+}
+
+void frmPpal::mostrarMenuArbol(NodeId id, const QPoint& global) {
+    QMenu* m = mnuTrvTareas_;
+    auto* abrir = m->findChild<QAction*>(QStringLiteral("mnuLanzarUrl"));
+    auto* sep = m->findChild<QAction*>(QStringLiteral("mnuSep4"));
+    auto* editar = m->findChild<QAction*>(QStringLiteral("mnuEdición"));
+    const bool pagina = tree_.node(id).isPage();
+    if (abrir)
+        abrir->setVisible(pagina);
+    if (sep)
+        sep->setVisible(pagina);
+    m->setDefaultAction(pagina ? abrir : editar);
+    m->popup(global);
+}
+
+void frmPpal::mostrarMenuLista(const QPoint& global) {
+    QMenu* m = mnuLsvTareas_;
+    m->setDefaultAction(m->findChild<QAction*>(QStringLiteral("mnuEdición2")));
+    m->popup(global);
+}
+
+void frmPpal::keyPressEvent(QKeyEvent* event) {
+    // cmdIr is the window's default button: Enter presses it while it is enabled.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && cmdIr_->isEnabled()) {
+        cmdIr_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void frmPpal::Nueva(const QString& tipo, const QString& nombre) {
+    if (detalles_) {
+        MessageBox::aviso(this, campoMensaje(8, 0), campoMensaje(8, 1));
+        if (detalles_->isMinimized())
+            detalles_->showNormal();
+        return;
+    }
+    auto* d = new frmDetalles(*this);
+    d->Accion = QStringLiteral("Alta");
+    d->TipoACrear = tipo;
+    d->cargar(nombre);
+    d->CopiarArbol(true);
+    detalles_ = d;
+    d->show();
+    d->activar();
+}
+
+void frmPpal::Editar() {
+    NodeId id = nodoSeleccionado();
+    if (id == kNoNode)
+        return;
+    if (detalles_) {
+        MessageBox::aviso(this, campoMensaje(2, 0), campoMensaje(2, 1));
+        if (detalles_->isMinimized())
+            detalles_->showNormal();
+        return;
+    }
+    const TaskNode& n = tree_.node(id);
+    if (id == tree_.root()) {
+        MessageBox::aviso(this, campoMensaje(3, 0) + q(n.text), campoMensaje(3, 1));
+        return;
+    }
+    auto* d = new frmDetalles(*this);
+    d->Accion = QStringLiteral("Edición");
+    d->TipoACrear = q(n.key.substr(0, 1));
+    d->ClaveSel = q(tree_.node(n.parent).key);
+    d->ClaveActual = q(n.key);
+    d->cargar(QString());
+    d->CopiarArbol(false);
+    d->llenarDesdeNodo(id, rutaCarpeta(n.parent));
+    detalles_ = d;
+    d->show();
+    d->activar();
+}
+
+bool frmPpal::Eliminar(bool flgEmiteMsg) {
+    // What an open details window holds is discarded.
+    if (detalles_) {
+        detalles_->close();
+        delete detalles_.data();
+    }
+    NodeId id = nodoSeleccionado();
+    if (id == kNoNode)
+        return false;
+    const TaskNode& n = tree_.node(id);
+    if (flgEmiteMsg) {
+        QStringList m;
+        QString texto;
+        if (n.isPage() || n.children.empty()) {
+            m = LeerMensaje(n.isPage() ? 4 : 5);
+            texto = m.value(0) + q(n.text) + m.value(1);
+        } else {
+            m = LeerMensaje(6);
+            texto = m.value(0) + QLatin1Char('"') + q(n.text) + QLatin1Char('"') + m.value(1) +
+                    QStringLiteral("\r\n\r\n") + m.value(2) + QStringLiteral("\r\n") + m.value(3) +
+                    QStringLiteral("\r\n") + m.value(4);
+        }
+        if (MessageBox::mostrar(this, QMessageBox::Warning, texto, m.value(m.size() - 1),
+                                QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
+    const bool pagina = n.isPage();
+    const bool raiz = id == tree_.root();
+    tree_.remove(id);
+    if (raiz) {
+        NodeId r =
+            tree_.addRoot(std::string(kClaveRaiz), campoMensaje(109, 0).toStdString(), IMG_RAIZ);
+        seleccionarNodo(r);
+    }
+    if (!pagina)
+        listar(kNoNode);
+    flgTrvSucio = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Opening pages
+
+void frmPpal::SetHora_Tag(const QString& clave) {
+    NodeId id = tree_.find(clave.toStdString());
+    if (id == kNoNode)
+        return;
+    const QString ahora =
+        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    tree_.setTag(id, tag::withLastVisit(tree_.node(id).tag, ahora.toStdString()));
+}
+
+void frmPpal::abrirPagina(NodeId id) {
+    if (id == kNoNode || !tree_.node(id).isPage())
+        return;
+    SetHora_Tag(q(tree_.node(id).key));
+    tree_.setImage(id, IMG_PAGINA_MARCADA);
+    const std::string& t = tree_.node(id).tag;
+    AperturaPaginas::abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
+}
+
+void frmPpal::LanzarPorMenu() {
+    if (!strNodoActual.startsWith(QLatin1Char('P')))
+        return;
+    abrirPagina(tree_.find(strNodoActual.toStdString()));
+}
+
+void frmPpal::AbrirPaginasMarcadas() {
+    std::vector<std::string> claves;
+    for (NodeId id : tree_.collectionOrder()) {
+        const TaskNode& n = tree_.node(id);
+        if (n.isPage() && n.checked)
+            claves.push_back(n.key);
+    }
+    for (const std::string& clave : claves) {
+        NodeId id = tree_.find(clave);
+        if (id == kNoNode)
+            continue;
+        SetHora_Tag(q(clave));
+        const std::string& t = tree_.node(id).tag;
+        AperturaPaginas::abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
+        // The pause lets the browser come up; the window keeps painting but
+        // takes no input meanwhile.
+        QEventLoop espera;
+        QTimer::singleShot(pausaPaginasMs, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void frmPpal::clicIr() {
+    AperturaPaginas::abrir(this, txtUrl_->text(), 2);
+    txtUrl_->clear();
+}
+
+void frmPpal::setSiguienteArchivo(const QString& archivo) {
+    siguientesArchivos().push_back(archivo);
+    hayArchivoDePrueba() = true;
+}
+
+void frmPpal::clicBrowse() {
+    QString archivo;
+    if (!siguientesArchivos().empty()) {
+        archivo = siguientesArchivos().front();
+        siguientesArchivos().pop_front();
+    } else {
+        QFileDialog d(this);
+        d.setObjectName(QStringLiteral("cdgBrowse"));
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setNameFilters(filtrosQt(cdgBrowse_->property("filter").toString()));
+        d.setDefaultSuffix(QStringLiteral("html"));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return;
+        archivo = d.selectedFiles().first();
+    }
+    if (archivo.isEmpty())
+        return;
+    txtUrl_->setText(archivo);
+    clicIr();
+}
+
+bool frmPpal::soltarEnTxtUrl(QDropEvent* e) {
+    const QMimeData* datos = e->mimeData();
+    // A file list also answers as text in Qt; only real text is a link.
+    if (datos->hasFormat(QStringLiteral("text/plain"))) {
+        const QString texto = datos->text();
+        txtUrl_->setText(texto);
+        Nueva(QStringLiteral("P"), texto);
+        e->acceptProposedAction();
+        return true;
+    }
+    QString ultimo;
+    for (const QUrl& u : datos->urls())
+        if (u.isLocalFile())
+            ultimo = u.toLocalFile();
+    if (!ultimo.isEmpty()) {
+        Nueva(QStringLiteral("P"), ultimo);
+        e->acceptProposedAction();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Commands, timer and exit
+
+void frmPpal::Submenues(const QString& clave) {
+    if (clave == u"NvaPagina") {
+        Nueva(QStringLiteral("P"), QString());
+    } else if (clave == u"NvaCarpeta") {
+        Nueva(QStringLiteral("C"), QString());
+    } else if (clave == u"Editar") {
+        Editar();
+    } else if (clave == u"Eliminar") {
+        Eliminar(true);
+    } else {
+        // The web commands; "Favoritos", "Bookmarks", "ExeAd" and
+        // "Preferencias" belong to windows the program does not have yet and,
+        // like any unknown key, do nothing.
+    }
+}
+
+void frmPpal::ConfirmarSalida() {
+    if (MessageBox::pregunta(this, campoMensaje(7, 0), campoMensaje(7, 1)) == QMessageBox::Yes)
+        close();
+}
+
+void frmPpal::tickTeclado() {
+    // Until the browser-window list keeps its own rhythm, the five-second
+    // slots are counted here; every 20th saves a changed tree.
+    const double t = segundosDelDia();
+    if (t < sngUltimaActualizacion)
+        sngUltimaActualizacion = 0;
+    if (t - sngUltimaActualizacion <= 5)
+        return;
+    sngUltimaActualizacion = t;
+    if (++bytContadorGuardado < 20)
+        return;
+    bytContadorGuardado = 0;
+    if (flgTrvSucio && GuardarTareas())
+        flgTrvSucio = false;
+}
+
+void frmPpal::closeEvent(QCloseEvent* event) {
+    // A close request from the window manager unloads without asking.
+    if (!descargado_) {
+        descargado_ = true;
+        tmrTeclado_->stop();
+        hide();
+        if (detalles_)
+            detalles_->close();
+        if (alDescargar)
+            alDescargar(*this);
+        else
+            GuardarTareas();
+    }
+    event->accept();
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "lang/TraducirForm.h"
+#include "tree/TaskStore.h"
+#include "tree/TaskTree.h"
+#include "window/LayoutPpal.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+
+namespace tarvelo {
+
+class ImagenSvg;
+class PageListModel;
+class TaskTreeModel;
+class frmDetalles;
+
+// The main window: a narrow, always-on-top bar with a drawn title strip, the
+// address box, the toolbar, the task tree, the page list and the list of
+// browser windows. It owns the task tree for the whole run.
+class frmPpal : public QWidget, public ArbolConSeleccion {
+    Q_OBJECT
+  public:
+    explicit frmPpal(QWidget* parent = nullptr);
+    ~frmPpal() override;
+
+    // The load: captions, the tree from Tareas.mwl, the root listed, the
+    // place and size, the ticked pages opened when the options say so.
+    void Cargar();
+
+    // --- the tree and the page list -----------------------------------------
+    void ListarDetalles(const QString& clave);
+    void CliquearNodo(const QString& clave);
+    // Orders the node's children and scrolls it into view.
+    void ExpandTree(NodeId nodo);
+    void TildarRama(NodeId nodo, bool checked, int image);
+    bool CargarTareas();
+    // Writes the tree; a failure is told to the user and the old file stays whole.
+    bool GuardarTareas();
+
+    // --- entries ---------------------------------------------------------------
+    void Nueva(const QString& tipo, const QString& nombre);
+    void Editar();
+    bool Eliminar(bool flgEmiteMsg);
+    frmDetalles* detalles() const { return detalles_; }
+
+    // --- opening pages -------------------------------------------------------
+    void SetHora_Tag(const QString& clave);
+    void LanzarPorMenu();
+    void AbrirPaginasMarcadas();
+
+    // --- commands and exit ---------------------------------------------------
+    void Submenues(const QString& clave);
+    void ConfirmarSalida();
+
+    // --- layout --------------------------------------------------------------
+    void AcomodarAlto(int alto);
+    int lngAnchoNormal = 0;
+    bool flgExtendido = false;
+    // The resize handler lays the window out only while this is set: false
+    // until the first collapse or extension, and during one.
+    bool flgAcomodar = false;
+
+    // --- state of the tree ---------------------------------------------------
+    bool flgTrvSucio = false;
+    bool flgExpandTrv = false;
+    QString strNodoActual;
+    bool flgArrastrable = false;
+    NodeId nodArrastrado = kNoNode;
+    QStringList nombresEstado;  // the three window states, message 102
+
+    TaskTree& tree() { return tree_; }
+    TaskTreeModel* modeloArbol() const { return modeloArbol_; }
+    PageListModel* modeloLista() const { return modeloLista_; }
+    NodeId nodoSeleccionado() const;
+    void seleccionarNodo(NodeId id);
+    // Opens the folders above the node and scrolls it into view.
+    void mostrarNodo(NodeId id);
+    // Selects the row of the node in the page list and scrolls it into view.
+    void seleccionarFilaDe(NodeId id);
+
+    // ArbolConSeleccion, for a language switch.
+    QString claveNodoSeleccionado() const override;
+    void seleccionarNodo(const QString& clave) override;
+
+    // The pop-up menus of the tree and the page list (owned by the menu
+    // window; set by the program's entry, built here when none is given).
+    void setMenus(QMenu* trvTareas, QMenu* lsvTareas);
+    QMenu* menuArbol() const { return mnuTrvTareas_; }
+    QMenu* menuLista() const { return mnuLsvTareas_; }
+
+    // Called when the window unloads (the shutdown sequence); without one the
+    // unload saves the tree itself.
+    std::function<void(frmPpal&)> alDescargar;
+
+    // The pause after each ticked page, in milliseconds.
+    int pausaPaginasMs = 2000;
+
+    // --- test hooks ----------------------------------------------------------
+    // The next file the Browse dialog returns without being shown; an empty
+    // text stands for Cancel.
+    static void setSiguienteArchivo(const QString& archivo);
+
+  signals:
+    // The tree file was damaged at load; the text names the kept copy.
+    void tareasDanadas(const QString& texto);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void crearControles();
+    void crearMenusPropios();
+    void aplicarLayout();
+    void conectar();
+
+    bool teclaArbolOLista(QKeyEvent* e);
+    bool presionArbol(QMouseEvent* e);
+    bool presionLista(QMouseEvent* e);
+    bool soltarEnTxtUrl(QDropEvent* e);
+    void clicNodo(NodeId id);
+    void cambioCheck(NodeId id, bool checked);
+    void clicFila(const QModelIndex& index);
+    void dobleClicLista(const QModelIndex& index);
+    void alExpandir(const QModelIndex& index);
+    void alContraer(const QModelIndex& index);
+    void cambioTxtDescrip(const QString& texto);
+    void mostrarMenuArbol(NodeId id, const QPoint& global);
+    void mostrarMenuLista(const QPoint& global);
+    void abrirPagina(NodeId id);
+    void clicIr();
+    void clicBrowse();
+    void tickTeclado();
+    void listar(NodeId carpeta);
+    void avisarDanio();
+    QString rutaCarpeta(NodeId id) const;
+
+    TaskTree tree_;
+    TaskStore store_;
+    TareasLoad carga_;
+    TaskTreeModel* modeloArbol_ = nullptr;
+    PageListModel* modeloLista_ = nullptr;
+    QPointer<frmDetalles> detalles_;
+    QMenu* mnuTrvTareas_ = nullptr;
+    QMenu* mnuLsvTareas_ = nullptr;
+    bool checkEnEsteClic_ = false;
+    bool descargado_ = false;
+
+    // Periodic save: every 20th five-second slot of the keyboard timer.
+    double sngUltimaActualizacion = 0;
+    int bytContadorGuardado = 0;
+
+    // Controls, in the window's control order.
+    ImagenSvg* imgTitulo_ = nullptr;
+    ImagenSvg* imgTituloSF_ = nullptr;
+    ImagenSvg* imgTitAdic_ = nullptr;
+    ImagenSvg* imgTitAdicSF_ = nullptr;
+    ImagenSvg* imgControles_ = nullptr;
+    QLabel* lblUrl_ = nullptr;
+    QLineEdit* txtUrl_ = nullptr;
+    QPushButton* cmdBrowse_ = nullptr;
+    QPushButton* cmdIr_ = nullptr;
+    QToolBar* tlbHerramientas_ = nullptr;
+    QTreeView* trvTareas_ = nullptr;
+    QLineEdit* txtDescrip_ = nullptr;
+    QTreeView* lsvTareas_ = nullptr;
+    QToolBar* tlbWndSel_ = nullptr;
+    QTreeWidget* lsvResultados_ = nullptr;
+    QTimer* tmrTeclado_ = nullptr;
+    QObject* cdgBrowse_ = nullptr;
+    window::ControlesPpal controles_ = window::disenioPpal();
+};
+
+}  // namespace tarvelo

@@ -1,0 +1,684 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <fstream>
+#include <memory>
+
+#include "app/Aplicacion.h"
+#include "app/MessageBox.h"
+#include "browser/AperturaPaginas.h"
+#include "support/TempDir.h"
+#include "tree/ImagenesArbol.h"
+#include "tree/PageListModel.h"
+#include "tree/Tag.h"
+#include "tree/TaskStore.h"
+#include "tree/TaskTreeModel.h"
+#include "tree/frmDetalles.h"
+#include "window/frmPpal.h"
+
+using namespace tarvelo;
+
+namespace {
+
+QStringList sl(std::initializer_list<const char*> texts) {
+    QStringList r;
+    for (const char* t : texts)
+        r << QString::fromUtf8(t);
+    return r;
+}
+
+struct Lanzamiento {
+    Lanzamiento(QString a, int d) : address(std::move(a)), digito(d) {}
+    Lanzamiento(const char* a, int d) : address(QString::fromUtf8(a)), digito(d) {}
+    QString address;
+    int digito;
+    bool operator==(const Lanzamiento&) const = default;
+};
+
+// My pages
+//   News (C2, expanded): Daily (P2, ticked), Sub (C3, expanded): Deep (P4, ticked)
+//   Home (P3)
+//   Empty (C5)
+//   Aardvark (P5, ticked; added last, so last in collection order)
+std::string tareasDePrueba() {
+    TaskTree t;
+    NodeId r = t.addRoot("CR", "My pages", IMG_RAIZ);
+    NodeId news = t.addChild(r, "C2", "News", IMG_CARPETA);
+    NodeId daily = t.addChild(news, "P2", "Daily", IMG_PAGINA_MARCADA);
+    NodeId sub = t.addChild(news, "C3", "Sub", IMG_CARPETA);
+    NodeId home = t.addChild(r, "P3", "Home", IMG_PAGINA);
+    NodeId deep = t.addChild(sub, "P4", "Deep", IMG_PAGINA_MARCADA);
+    NodeId empty = t.addChild(r, "C5", "Empty", IMG_CARPETA);
+    NodeId aard = t.addChild(r, "P5", "Aardvark", IMG_PAGINA_MARCADA);
+    for (NodeId f : {news, sub, empty}) {
+        t.setTag(f, "|||||2");
+        t.setExpandedImage(f, IMG_CARPETA_ABIERTA);
+    }
+    t.setTag(daily, "http://daily.example/|d|k|n|old visit|2");
+    t.setTag(home, "http://home.example/|home page|start|line 1\r\nline 2|never|0");
+    t.setTag(deep, "file:///tmp/deep page.html|||||1");
+    t.setTag(aard, "http://aardvark.example/|||||0");
+    for (NodeId p : {daily, deep, aard})
+        t.setChecked(p, true);
+    for (NodeId f : {r, news, sub})
+        t.setExpanded(f, true);
+    return *encodeTareas(t);
+}
+
+}  // namespace
+
+class frmPpalWidgetTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<frmPpal> ppal;
+    QList<Lanzamiento> lanzados;
+
+    QTreeView* trv() { return ppal->findChild<QTreeView*>(QStringLiteral("trvTareas")); }
+    QTreeView* lsv() { return ppal->findChild<QTreeView*>(QStringLiteral("lsvTareas")); }
+    QLineEdit* txtDescrip() { return ppal->findChild<QLineEdit*>(QStringLiteral("txtDescrip")); }
+    QLineEdit* txtUrl() { return ppal->findChild<QLineEdit*>(QStringLiteral("txtUrl")); }
+    QPushButton* cmdIr() { return ppal->findChild<QPushButton*>(QStringLiteral("cmdIr")); }
+    TaskTree& tree() { return ppal->tree(); }
+    NodeId nodo(const char* key) { return tree().find(key); }
+    QModelIndex indice(const char* key) { return ppal->modeloArbol()->indexOf(nodo(key)); }
+
+    void clic(const char* key, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseClick(trv()->viewport(), b, {}, trv()->visualRect(indice(key)).center());
+    }
+    void dobleClic(const char* key) {
+        clic(key);
+        QTest::mouseDClick(trv()->viewport(), Qt::LeftButton, {},
+                           trv()->visualRect(indice(key)).center());
+    }
+    QStringList filas() {
+        QStringList r;
+        for (int i = 0; i < ppal->modeloLista()->rowCount(); ++i)
+            r << ppal->modeloLista()->index(i, 0).data().toString();
+        return r;
+    }
+    QString filaSeleccionada() {
+        const QModelIndexList s = lsv()->selectionModel()->selectedRows();
+        return s.size() == 1 ? s.first().data().toString() : QString();
+    }
+    QString campoTag(const char* key, int i) {
+        return QString::fromStdString(tag::split(tree().node(nodo(key)).tag).at(i));
+    }
+    // Answers the next message box and returns what it said.
+    MessageBox::Shown ultimaCaja() {
+        return MessageBox::answered().empty() ? MessageBox::Shown{} : MessageBox::answered().back();
+    }
+    void cargar() {
+        ppal = std::make_unique<frmPpal>();
+        ppal->pausaPaginasMs = 20;
+        ppal->Cargar();
+        ppal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
+    }
+    frmDetalles* detalles() { return ppal->detalles(); }
+    static QTreeWidgetItem* item(QTreeWidget* t, const char* text) {
+        const auto found =
+            t->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    template <typename T>
+    T* en(QWidget* w, const char* name) {
+        return w->findChild<T*>(QString::fromUtf8(name));
+    }
+
+  private slots:
+    void initTestCase() {
+        // A box no test expected is answered by default instead of waiting.
+        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
+                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-ppal-boxes.log")));
+    }
+
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        app().dataDir = dir->path();
+        app().idiomaActual = "English";
+        app().posVentanas[POS_PPAL] = {150, 150};
+        dir->write("Tareas.mwl", tareasDePrueba());
+        dir->write("Cfg.mwl", "[IniPag]=0\r\n");
+        MessageBox::clearTestState();
+        lanzados.clear();
+        AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
+        cargar();
+    }
+
+    void cleanup() {
+        if (ppal && ppal->detalles())
+            delete ppal->detalles();
+        ppal.reset();
+        AperturaPaginas::setLanzador({});
+        dir.reset();
+    }
+
+    void loadListsTheRootWithFoldersFirst() {
+        QCOMPARE(ppal->windowTitle(), QStringLiteral("Tarvelo"));
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("CR"));
+        QCOMPARE(txtDescrip()->text(), QStringLiteral("My pages"));
+        QCOMPARE(filas(), sl({"Empty", "News", "Aardvark", "Home"}));
+        QCOMPARE(ppal->modeloLista()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Name"));
+        // Home: window state 0 in the last column, in the language's words.
+        QCOMPARE(ppal->modeloLista()->index(3, 6).data().toString(), QStringLiteral("Normal"));
+        QVERIFY(ppal->flgExpandTrv);
+        QVERIFY(trv()->isExpanded(indice("C2")));
+        // The window's bottom edge lies 500 twips above the bottom of the screen.
+        const int fondo = ppal->screen()->geometry().height() - (ppal->y() + ppal->height());
+        QVERIFY2(std::abs(fondo - 500 * ppal->logicalDpiY() / 1440) <= 1,
+                 qPrintable(QString::number(fondo)));
+    }
+
+    void clicksKeepTreeAndListInStep() {
+        clic("P4");  // a page: its folder is listed, its row selected
+        QCOMPARE(txtDescrip()->text(), QStringLiteral("Sub"));
+        QCOMPARE(filas(), sl({"Deep"}));
+        QCOMPARE(filaSeleccionada(), QStringLiteral("Deep"));
+        QCOMPARE(ppal->strNodoActual, QStringLiteral("P4"));
+
+        clic("C2");
+        QCOMPARE(txtDescrip()->text(), QStringLiteral("News"));
+        QCOMPARE(filas(), sl({"Daily", "Sub"}));
+        clic("C5");
+        QCOMPARE(filas(), QStringList());
+
+        // A row click selects the tree node; the list stays and so does the
+        // current node.
+        clic("CR");
+        const QModelIndex home = ppal->modeloLista()->index(3, 0);
+        QTest::mouseClick(lsv()->viewport(), Qt::LeftButton, {}, lsv()->visualRect(home).center());
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("P3"));
+        QCOMPARE(filas().size(), 4);
+        QCOMPARE(ppal->strNodoActual, QStringLiteral("CR"));
+
+        // Typing in the box renames the folder of the selected page, not the
+        // page, and does not mark the tree as changed.
+        clic("P2");
+        txtDescrip()->selectAll();
+        QTest::keyClicks(txtDescrip(), QStringLiteral("Journal"));
+        QCOMPARE(QString::fromStdString(tree().node(nodo("C2")).text), QStringLiteral("Journal"));
+        QCOMPARE(QString::fromStdString(tree().node(nodo("P2")).text), QStringLiteral("Daily"));
+        QVERIFY(!ppal->flgTrvSucio);
+        // Enter in the box moves on to the page list.
+        QTest::keyClick(txtDescrip(), Qt::Key_Return);
+        QVERIFY(lsv()->hasFocus());
+
+        // A press on empty tree area forgets the current node.
+        QTest::mouseClick(trv()->viewport(), Qt::LeftButton, {},
+                          QPoint(5, trv()->viewport()->height() - 3));
+        QCOMPARE(ppal->strNodoActual, QString());
+    }
+
+    void expandingAFolderOrdersItsChildren() {
+        tree().addChild(nodo("C2"), "C6", "Archive", IMG_CARPETA);
+        QCOMPARE(ppal->modeloArbol()->index(2, 0, indice("C2")).data().toString(),
+                 QStringLiteral("Archive"));
+        trv()->collapse(indice("C2"));
+        trv()->expand(indice("C2"));
+        QCOMPARE(ppal->modeloArbol()->index(0, 0, indice("C2")).data().toString(),
+                 QStringLiteral("Archive"));
+        QVERIFY(ppal->flgExpandTrv);
+    }
+
+    void checkingCascadesDownTheBranch() {
+        ppal->modeloArbol()->setData(indice("C2"), Qt::Unchecked, Qt::CheckStateRole);
+        for (const char* k : {"C2", "P2", "C3", "P4"})
+            QVERIFY(!tree().node(nodo(k)).checked);
+        QCOMPARE(tree().node(nodo("P2")).image, int(IMG_PAGINA));
+        QCOMPARE(tree().node(nodo("C3")).image, int(IMG_CARPETA));
+        QVERIFY(ppal->flgTrvSucio);
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
+        QCOMPARE(ppal->strNodoActual, QStringLiteral("C2"));
+        QCOMPARE(filas(), sl({"Daily", "Sub"}));
+        QCOMPARE(filaSeleccionada(), QString());
+
+        // An opened page shows 5 until its branch is cleared.
+        dobleClic("P3");
+        QCOMPARE(tree().node(nodo("P3")).image, int(IMG_PAGINA_MARCADA));
+        ppal->modeloArbol()->setData(indice("CR"), Qt::Checked, Qt::CheckStateRole);
+        for (const char* k : {"CR", "C2", "P2", "C3", "P4", "P3", "C5"})
+            QVERIFY(tree().node(nodo(k)).checked);
+        QCOMPARE(tree().node(nodo("P4")).image, int(IMG_PAGINA_MARCADA));
+        QCOMPARE(tree().node(nodo("C5")).image, int(IMG_CARPETA));
+        ppal->modeloArbol()->setData(indice("CR"), Qt::Unchecked, Qt::CheckStateRole);
+        QCOMPARE(tree().node(nodo("P3")).image, int(IMG_PAGINA));
+    }
+
+    void keyTable_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("accion");  // details window opened, or "" for none
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << 0 << QStringLiteral("Alta")
+                                << QStringLiteral("P");
+        QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier)
+                                      << QStringLiteral("Alta") << QStringLiteral("C");
+        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << int(Qt::ControlModifier)
+                                     << QStringLiteral("Edición") << QStringLiteral("P");
+        QTest::newRow("Alt+Insert") << int(Qt::Key_Insert) << int(Qt::AltModifier)
+                                    << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("Ctrl+Shift+Insert")
+            << int(Qt::Key_Insert) << int(Qt::ControlModifier | Qt::ShiftModifier)
+            << QStringLiteral("") << QStringLiteral("");
+    }
+
+    void keyTable() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, accion);
+        QFETCH(QString, tipo);
+        for (QTreeView* v : {trv(), lsv()}) {
+            clic("P3");
+            if (v == lsv())
+                lsv()->setFocus();
+            QTest::keyClick(v, Qt::Key(key), Qt::KeyboardModifiers(mods));
+            QCOMPARE(detalles() ? detalles()->Accion : QString(), accion);
+            if (!detalles())
+                continue;
+            QCOMPARE(detalles()->TipoACrear, tipo);
+            detalles()->close();
+            QTRY_VERIFY(!detalles());
+        }
+    }
+
+    void deleteKeyAsksEvenWithModifiers() {
+        clic("P3");
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QTest::keyClick(trv(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(MessageBox::answered().size(), size_t(1));
+        QVERIFY(nodo("P3") != kNoNode);
+    }
+
+    void popUpMenus() {
+        clic("P3", Qt::RightButton);
+        QMenu* m = ppal->menuArbol();
+        QTRY_VERIFY(m->isVisible());
+        auto accion = [](QMenu* menu, const char* name) {
+            return menu->findChild<QAction*>(QString::fromUtf8(name));
+        };
+        QVERIFY(accion(m, "mnuLanzarUrl")->isVisible());
+        QCOMPARE(m->defaultAction(), accion(m, "mnuLanzarUrl"));
+        QCOMPARE(ppal->strNodoActual, QStringLiteral("P3"));
+        m->close();
+
+        clic("C5", Qt::RightButton);
+        QTRY_VERIFY(m->isVisible());
+        QVERIFY(!accion(m, "mnuLanzarUrl")->isVisible());
+        QVERIFY(!accion(m, "mnuSep4")->isVisible());
+        QCOMPARE(m->defaultAction(), accion(m, "mnuEdición"));
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C5"));
+        m->close();
+
+        // The root: no menu, and the selection stays.
+        clic("CR", Qt::RightButton);
+        QTest::qWait(50);
+        QVERIFY(!m->isVisible());
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C5"));
+
+        QMenu* l = ppal->menuLista();
+        clic("CR");
+        QTest::mouseClick(lsv()->viewport(), Qt::RightButton, {},
+                          lsv()->visualRect(ppal->modeloLista()->index(1, 0)).center());
+        QTRY_VERIFY(l->isVisible());
+        QCOMPARE(l->defaultAction(), accion(l, "mnuEdición2"));
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
+        l->close();
+    }
+
+    void newPageNeedsAFolderThenGetsTheNextKey() {
+        ppal->Nueva(QStringLiteral("P"), QStringLiteral("http://new.example/"));
+        frmDetalles* d = detalles();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("New page"));
+        QCOMPARE(en<QLineEdit>(d, "txtURL")->text(), QStringLiteral("http://new.example/"));
+        QCOMPARE(en<QComboBox>(d, "cmbTamaño")->currentIndex(), 2);
+        auto* trvCopia = en<QTreeWidget>(d, "trv");
+        // Folders only in the copy of a creation.
+        QCOMPARE(trvCopia->topLevelItem(0)->childCount(), 2);
+
+        // A second window is refused while this one is open.
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        ppal->Nueva(QStringLiteral("C"), QString());
+        QCOMPARE(ultimaCaja().title, QStringLiteral("New entry"));
+        QCOMPARE(detalles(), d);
+
+        en<QLineEdit>(d, "txtNombre")->setText(QStringLiteral("Fresh"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        en<QPushButton>(d, "cmdAceptar")->click();
+        QCOMPARE(ultimaCaja().title, QStringLiteral("Missing details"));  // message 31
+        QVERIFY(ppal->flgTrvSucio);
+        QCOMPARE(detalles(), d);
+
+        // Clicking a page of the copy would choose its folder; here the
+        // copy holds folders only, so click "Sub" under "News".
+        QTreeWidgetItem* news = item(trvCopia, "News");
+        QCOMPARE(news->parent(), trvCopia->topLevelItem(0));
+        trvCopia->expandItem(news);
+        QTreeWidgetItem* sub = item(trvCopia, "Sub");
+        QCOMPARE(sub->parent(), news);
+        QTest::mouseClick(trvCopia->viewport(), Qt::LeftButton, {},
+                          trvCopia->visualItemRect(sub).center());
+        QCOMPARE(en<QLineEdit>(d, "txtCarpetaSel")->text(), QStringLiteral("My pages\\News\\Sub"));
+        QCOMPARE(d->focusWidget(), en<QLineEdit>(d, "txtNombre"));
+        en<QPlainTextEdit>(d, "txtDescrip")->setPlainText(QStringLiteral("two\nlines"));
+        en<QPushButton>(d, "cmdAceptar")->click();
+        QTRY_VERIFY(!detalles());
+
+        NodeId nuevo = nodo("P6");  // P2 to P5 are taken
+        QVERIFY(nuevo != kNoNode);
+        const TaskNode& n = tree().node(nuevo);
+        QCOMPARE(tree().node(n.parent).key, std::string("C3"));
+        QCOMPARE(n.image, int(IMG_PAGINA));
+        QCOMPARE(n.tag, std::string("http://new.example/|two\r\nlines||||2"));
+        QCOMPARE(filas(), sl({"Deep", "Fresh"}));
+        QCOMPARE(filaSeleccionada(), QStringLiteral("Fresh"));
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("P6"));
+    }
+
+    void newFolderWithoutNameIsRefused() {
+        ppal->Nueva(QStringLiteral("C"), QString());
+        frmDetalles* d = detalles();
+        QCOMPARE(d->windowTitle(), QStringLiteral("New folder"));
+        QVERIFY(!en<QLineEdit>(d, "txtURL")->isEnabled());
+        QVERIFY(!en<QComboBox>(d, "cmbTamaño")->isVisibleTo(d));
+        auto* trvCopia = en<QTreeWidget>(d, "trv");
+        QTest::mouseClick(trvCopia->viewport(), Qt::LeftButton, {},
+                          trvCopia->visualItemRect(trvCopia->topLevelItem(0)).center());
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        en<QPushButton>(d, "cmdAceptar")->click();
+        QCOMPARE(ultimaCaja().text,
+                 QStringLiteral("For a folder, choose in the tree where it goes and type "
+                                "its name."));
+        QCOMPARE(ultimaCaja().icon, QMessageBox::Warning);
+        en<QLineEdit>(d, "txtNombre")->setText(QStringLiteral("Folder"));
+        en<QPushButton>(d, "cmdAceptar")->click();
+        QTRY_VERIFY(!detalles());
+        const TaskNode& c = tree().node(nodo("C4"));  // C2, C3, C5 are taken
+        QCOMPARE(c.tag, std::string("|||||2"));
+        QCOMPARE(c.selectedImage, std::optional<int>(IMG_CARPETA_ABIERTA));
+        QCOMPARE(c.expandedImage, std::optional<int>(IMG_CARPETA_ABIERTA));
+        // A new folder is listed itself, and its parent reordered: folders first.
+        QCOMPARE(ppal->modeloArbol()->index(0, 0, indice("CR")).data().toString(),
+                 QStringLiteral("Empty"));
+        QCOMPARE(ppal->modeloArbol()->index(1, 0, indice("CR")).data().toString(),
+                 QStringLiteral("Folder"));
+    }
+
+    void separatorCannotBeTyped() {
+        ppal->Nueva(QStringLiteral("P"), QString());
+        auto* nombre = en<QLineEdit>(detalles(), "txtNombre");
+        QTest::keyClicks(nombre, QStringLiteral("a|b"));
+        QCOMPARE(nombre->text(), QStringLiteral("ab"));
+        auto* obs = en<QPlainTextEdit>(detalles(), "txtObs");
+        obs->setPlainText(QStringLiteral("x|y"));  // a paste
+        QCOMPARE(obs->toPlainText(), QStringLiteral("xy"));
+    }
+
+    void editingMovesButNotIntoItsOwnBranch() {
+        // News into its own subfolder Sub: refused, yet the other fields apply.
+        clic("C2");
+        ppal->Editar();
+        frmDetalles* d = detalles();
+        QCOMPARE(d->windowTitle(), QStringLiteral("Edit folder"));
+        QCOMPARE(en<QLineEdit>(d, "txtCarpetaSel")->text(), QStringLiteral("My pages"));
+        auto* trvCopia = en<QTreeWidget>(d, "trv");
+        QCOMPARE(trvCopia->currentItem()->text(0), QStringLiteral("News"));
+        QTreeWidgetItem* sub = item(trvCopia, "Sub");
+        QCOMPARE(sub->parent(), trvCopia->currentItem());
+        QTest::mouseClick(trvCopia->viewport(), Qt::LeftButton, {},
+                          trvCopia->visualItemRect(sub).center());
+        en<QLineEdit>(d, "txtNombre")->setText(QStringLiteral("Headlines"));
+        en<QPushButton>(d, "cmdAceptar")->click();
+        QTRY_VERIFY(!detalles());
+        const TaskNode& news = tree().node(nodo("C2"));
+        QCOMPARE(news.text, std::string("Headlines"));
+        QCOMPARE(tree().node(news.parent).key, std::string("CR"));
+
+        // A ticked page moved into Empty keeps its picture and its fields.
+        clic("P5");
+        ppal->Editar();
+        d = detalles();
+        QCOMPARE(d->windowTitle(), QStringLiteral("Edit page"));
+        QCOMPARE(en<QLineEdit>(d, "txtURL")->text(), QStringLiteral("http://aardvark.example/"));
+        trvCopia = en<QTreeWidget>(d, "trv");
+        QTreeWidgetItem* empty = item(trvCopia, "Empty");
+        QTest::mouseClick(trvCopia->viewport(), Qt::LeftButton, {},
+                          trvCopia->visualItemRect(empty).center());
+        en<QComboBox>(d, "cmbTamaño")->setCurrentIndex(1);
+        en<QPushButton>(d, "cmdAceptar")->click();
+        QTRY_VERIFY(!detalles());
+        const TaskNode& a = tree().node(nodo("P5"));
+        QCOMPARE(tree().node(a.parent).key, std::string("C5"));
+        QCOMPARE(a.image, int(IMG_PAGINA_MARCADA));
+        QCOMPARE(a.tag, std::string("http://aardvark.example/|||||1"));
+        QCOMPARE(filas(), sl({"Aardvark"}));
+
+        // The root cannot be edited.
+        clic("CR");
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        ppal->Editar();
+        QVERIFY(!detalles());
+        QCOMPARE(ultimaCaja().text, QStringLiteral("The root folder cannot be edited: My pages"));
+    }
+
+    void deletionAsksByKind_data() {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("pregunta");
+        QTest::newRow("page") << QStringLiteral("P3")
+                              << QStringLiteral("Delete the page \"Home\"?");
+        QTest::newRow("empty folder")
+            << QStringLiteral("C5") << QStringLiteral("Delete the folder \"Empty\"?");
+        QTest::newRow("folder with children")
+            << QStringLiteral("C2")
+            << QStringLiteral(
+                   "The folder \"News\" holds other folders or pages.\r\n\r\nIf you "
+                   "delete it, everything in it is deleted too.\r\nThis cannot be "
+                   "undone.\r\nDelete it anyway?");
+    }
+
+    void deletionAsksByKind() {
+        QFETCH(QString, clave);
+        QFETCH(QString, pregunta);
+        const QByteArray k = clave.toLatin1();
+        clic(k.constData());
+        ppal->Nueva(QStringLiteral("P"), QString());  // discarded by the deletion
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(!ppal->Eliminar(true));
+        QVERIFY(!detalles());
+        QCOMPARE(ultimaCaja().text, pregunta);
+        QCOMPARE(ultimaCaja().defaultButton, QMessageBox::No);
+        QCOMPARE(ultimaCaja().icon, QMessageBox::Warning);
+        QVERIFY(nodo(k.constData()) != kNoNode);
+        QVERIFY(!ppal->flgTrvSucio);
+
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QVERIFY(ppal->Eliminar(true));
+        QCOMPARE(nodo(k.constData()), kNoNode);
+        QVERIFY(ppal->flgTrvSucio);
+        if (clave.startsWith(u'P'))
+            QCOMPARE(filas(), sl({"Empty", "News", "Aardvark"}));
+        else
+            QCOMPARE(filas(), QStringList());
+    }
+
+    void deletingTheRootLeavesANewEmptyRoot() {
+        clic("CR");
+        QVERIFY(ppal->Eliminar(false));
+        QCOMPARE(tree().size(), size_t(1));
+        QCOMPARE(tree().node(tree().root()).text, std::string("My pages"));
+        QCOMPARE(tree().node(tree().root()).key, std::string("CR"));
+        QCOMPARE(filas(), QStringList());
+    }
+
+    void openingAPageStampsOnlyTheLastVisit() {
+        const std::string antes = tree().node(nodo("P3")).tag;
+        dobleClic("P3");
+        QCOMPARE(lanzados, (QList<Lanzamiento>{{"http://home.example/", 0}}));
+        const std::string despues = tree().node(nodo("P3")).tag;
+        const QString sello = campoTag("P3", 4);
+        QVERIFY(sello != u"never" && !sello.isEmpty());
+        QCOMPARE(QString::fromStdString(despues),
+                 QString::fromStdString(antes).replace(QStringLiteral("never"), sello));
+        QCOMPARE(tree().node(nodo("P3")).image, int(IMG_PAGINA_MARCADA));
+        QVERIFY(!ppal->flgTrvSucio);
+
+        // Folders and the root open nothing; the menu entry opens the current page.
+        dobleClic("C5");
+        dobleClic("CR");
+        QCOMPARE(lanzados.size(), 1);
+        ppal->CliquearNodo(QStringLiteral("P4"));
+        ppal->LanzarPorMenu();
+        QCOMPARE(lanzados.last(), (Lanzamiento{"file:///tmp/deep page.html", 1}));
+
+        // An address that the browser would read as an option is refused.
+        tree().setTag(nodo("P3"), "-remote|||||0");
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dobleClic("P3");
+        QCOMPARE(lanzados.size(), 2);
+        QCOMPARE(ultimaCaja().title, QStringLiteral("Open page"));
+    }
+
+    void tickedPagesOpenInCollectionOrder() {
+        ppal->AbrirPaginasMarcadas();
+        // The order the nodes were loaded in: the file lists a folder's
+        // children before the children of its subfolders.
+        QCOMPARE(lanzados, (QList<Lanzamiento>{{"http://aardvark.example/", 0},
+                                               {"http://daily.example/", 2},
+                                               {"file:///tmp/deep page.html", 1}}));
+        QVERIFY(campoTag("P2", 4) != u"old visit");
+        QCOMPARE(campoTag("P3", 4), QStringLiteral("never"));
+        QCOMPARE(tree().node(nodo("P2")).image, int(IMG_PAGINA_MARCADA));
+    }
+
+    void goAndBrowse() {
+        QVERIFY(!cmdIr()->isEnabled());
+        QTest::keyClicks(txtUrl(), QStringLiteral("http://typed.example/a b"));
+        QVERIFY(cmdIr()->isEnabled());
+        QTest::keyClick(txtUrl(), Qt::Key_Return);
+        QCOMPARE(lanzados, (QList<Lanzamiento>{{"http://typed.example/a b", 2}}));
+        QVERIFY(txtUrl()->text().isEmpty());
+        QVERIFY(!cmdIr()->isEnabled());
+        // Enter with an empty box presses nothing.
+        QTest::keyClick(txtUrl(), Qt::Key_Return);
+        QCOMPARE(lanzados.size(), 1);
+
+        frmPpal::setSiguienteArchivo(QStringLiteral("/tmp/chosen.html"));
+        ppal->findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
+        QCOMPARE(lanzados.last(), (Lanzamiento{"/tmp/chosen.html", 2}));
+        QVERIFY(txtUrl()->text().isEmpty());
+        frmPpal::setSiguienteArchivo(QString());  // cancelled
+        ppal->findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
+        QCOMPARE(lanzados.size(), 2);
+    }
+
+    void droppedLinksAndFilesBecomeNewPages() {
+        auto soltar = [this](QMimeData* datos) {
+            QDragEnterEvent entra(QPoint(5, 5), Qt::CopyAction, datos, Qt::LeftButton, {});
+            QApplication::sendEvent(txtUrl(), &entra);
+            QVERIFY(entra.isAccepted());
+            QDropEvent e(QPointF(5, 5), Qt::CopyAction, datos, Qt::LeftButton, {});
+            QApplication::sendEvent(txtUrl(), &e);
+        };
+        QMimeData texto;
+        texto.setText(QStringLiteral("http://dropped.example/"));
+        soltar(&texto);
+        QVERIFY(detalles());
+        QCOMPARE(detalles()->Accion, QStringLiteral("Alta"));
+        QCOMPARE(en<QLineEdit>(detalles(), "txtURL")->text(),
+                 QStringLiteral("http://dropped.example/"));
+        QCOMPARE(txtUrl()->text(), QStringLiteral("http://dropped.example/"));
+        detalles()->close();
+        QTRY_VERIFY(!detalles());
+
+        txtUrl()->clear();
+        QMimeData archivos;
+        archivos.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.html")),
+                          QUrl::fromLocalFile(QStringLiteral("/tmp/b.html"))});
+        soltar(&archivos);
+        QVERIFY(detalles());
+        QCOMPARE(en<QLineEdit>(detalles(), "txtURL")->text(), QStringLiteral("/tmp/b.html"));
+        QVERIFY(txtUrl()->text().isEmpty());
+    }
+
+    void damagedFileIsReportedAndKept() {
+        ppal.reset();
+        const std::string bytes = tareasDePrueba();
+        dir->write("Tareas.mwl", bytes.substr(0, bytes.size() - 5));  // cut in the last record
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        cargar();
+        QTRY_COMPARE(MessageBox::answered().size(), size_t(1));
+        const QString ruta = QString::fromStdString((dir->path() / "Tareas.mwl.bak").string());
+        QVERIFY2(ultimaCaja().text.contains(ruta), qPrintable(ultimaCaja().text));
+        QCOMPARE(nodo("P4"), kNoNode);  // the last record of the file
+        QVERIFY(nodo("P5") != kNoNode);
+        QVERIFY(ppal->GuardarTareas());
+        QCOMPARE(dir->read("Tareas.mwl.bak"), bytes.substr(0, bytes.size() - 5));
+    }
+
+    void failedSaveTellsAndKeepsTheOldFile() {
+        const std::string antes = dir->read("Tareas.mwl");
+        // A folder where the temporary twin must go makes the save fail.
+        std::filesystem::create_directory(dir->path() / "Tareas.tmp");
+        tree().setText(nodo("P3"), "Changed");
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QVERIFY(!ppal->GuardarTareas());
+        QCOMPARE(ultimaCaja().icon, QMessageBox::Critical);
+        QVERIFY(ultimaCaja().text.startsWith(QStringLiteral("Your data could not be saved:")));
+        QCOMPARE(dir->read("Tareas.mwl"), antes);
+    }
+
+    // The pictures of the README: the main window with a folder listed, and
+    // the details window editing a page. Saved when TARVELO_SCREENSHOT_DIR is set.
+    void screenshots() {
+        clic("C2");
+        const QPixmap principal = ppal->grab();
+        QCOMPARE(principal.width(), ppal->width());
+        QCOMPARE(ppal->width(), qRound(5045.0 * ppal->logicalDpiX() / 1440));
+        ppal->CliquearNodo(QStringLiteral("P2"));
+        ppal->Editar();
+        QVERIFY(QTest::qWaitForWindowExposed(detalles()));
+        const QPixmap detalle = detalles()->grab();
+        QVERIFY(!detalle.isNull());
+        const QString destino = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
+        if (destino.isEmpty())
+            return;
+        QVERIFY(principal.save(destino + QStringLiteral("/main-window.png")));
+        QVERIFY(detalle.save(destino + QStringLiteral("/details-window.png")));
+    }
+
+    void exitAsksWithNoAsDefaultAndClosingSaves() {
+        MessageBox::setNextAnswer(QMessageBox::No);
+        ppal->ConfirmarSalida();
+        QVERIFY(ppal->isVisible());
+        QCOMPARE(ultimaCaja().defaultButton, QMessageBox::No);
+        QCOMPARE(ultimaCaja().icon, QMessageBox::Question);
+
+        // A close from the window manager unloads without asking and saves.
+        tree().setText(nodo("P3"), "Saved at exit");
+        ppal->close();
+        QVERIFY(!ppal->isVisible());
+        QCOMPARE(MessageBox::answered().size(), size_t(1));
+        TaskTree t;
+        TaskStore(dir->path() / "Tareas.mwl").cargarTareas(t, "x");
+        QCOMPARE(t.node(t.find("P3")).text, std::string("Saved at exit"));
+    }
+};
+
+QTEST_MAIN(frmPpalWidgetTest)
+#include "frmPpalWidgetTest.moc"
