@@ -1,5 +1,7 @@
 #include "tree/Busqueda.h"
 
+#include <cstring>
+
 #include "common/Text.h"
 #include "tree/Tag.h"
 
@@ -19,50 +21,114 @@ bool isAscii(std::string_view s) {
 
 }  // namespace
 
+// The only letters beyond ASCII whose lower case is ASCII: the dotted capital
+// I (to "i") and the Kelvin sign (to "k").
+bool holdsLettersFoldingToAscii(std::string_view s) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (
+        (p = static_cast<const char*>(std::memchr(p, '\xC4', static_cast<std::size_t>(end - p))))) {
+        if (++p < end && *p == '\xB0')
+            return true;
+    }
+    p = s.data();
+    while (
+        (p = static_cast<const char*>(std::memchr(p, '\xE2', static_cast<std::size_t>(end - p))))) {
+        if (end - p >= 3 && p[1] == '\x84' && p[2] == '\xAA')
+            return true;
+        ++p;
+    }
+    return false;
+}
+
 NoCaseMatcher::NoCaseMatcher(std::string_view needle) : folded_(text::foldCase(needle)) {
     ascii_ = isAscii(folded_);
-    hasKOrI_ = folded_.find_first_of("ki") != std::string::npos;
+    std::size_t anchorStart = 0;
+    for (std::size_t i = 0; i < folded_.size();) {
+        std::size_t j = i;
+        while (j < folded_.size() && static_cast<unsigned char>(folded_[j]) < 0x80)
+            ++j;
+        if (j - i > anchor_.size()) {
+            anchor_ = folded_.substr(i, j - i);
+            anchorStart = i;
+        }
+        i = j + 1;
+    }
+    anchorHasKOrI_ = anchor_.find_first_of("ki") != std::string::npos;
+    charsBefore_ = text::charCount(std::string_view(folded_).substr(0, anchorStart));
+    charsAfter_ = text::charCount(std::string_view(folded_).substr(anchorStart + anchor_.size()));
     // Horspool's shift table over lower-cased bytes.
-    const std::size_t n = folded_.size();
+    const std::size_t n = anchor_.size();
     skip_.fill(static_cast<unsigned char>(n > 255 ? 255 : n));
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const std::size_t shift = n - 1 - i;
-        skip_[static_cast<unsigned char>(folded_[i])] =
+        skip_[static_cast<unsigned char>(anchor_[i])] =
             static_cast<unsigned char>(shift > 255 ? 255 : shift);
     }
 }
 
-bool NoCaseMatcher::foundIn(std::string_view hay) const {
-    const std::size_t n = folded_.size();
-    if (n == 0)
-        return true;
-    if (!ascii_) {
-        // Text without a byte above ASCII folds to ASCII and cannot hold it.
-        if (isAscii(hay))
-            return false;
-        return text::foldCase(hay).find(folded_) != std::string::npos;
-    }
-    // The Kelvin sign and the dotted capital I fold to ASCII "k" and "i";
-    // text with letters beyond ASCII takes the full way for those needles.
-    if (hasKOrI_ && !isAscii(hay))
-        return text::foldCase(hay).find(folded_) != std::string::npos;
-    if (hay.size() < n)
-        return false;
+std::size_t NoCaseMatcher::anchorAt(std::string_view hay, std::size_t from) const {
+    const std::size_t n = anchor_.size();
     const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
-    const auto* f = reinterpret_cast<const unsigned char*>(folded_.data());
+    const auto* f = reinterpret_cast<const unsigned char*>(anchor_.data());
     const unsigned char last = f[n - 1];
-    for (std::size_t pos = 0; pos + n <= hay.size();) {
+    for (std::size_t pos = from; pos + n <= hay.size();) {
         const unsigned char c = lowerAscii(h[pos + n - 1]);
         if (c == last) {
             std::size_t k = 0;
             while (k + 1 < n && lowerAscii(h[pos + k]) == f[k])
                 ++k;
             if (k + 1 == n)
-                return true;
+                return pos;
         }
         pos += skip_[c];
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool NoCaseMatcher::slowFoundIn(std::string_view hay) const {
+    return text::foldCase(hay).find(folded_) != std::string::npos;
+}
+
+// Lower case maps one character to one character, so a match that holds the
+// anchor at pos starts charsBefore_ characters before it and ends
+// charsAfter_ characters after it: only that stretch is folded and compared.
+bool NoCaseMatcher::matchesAround(std::string_view hay, std::size_t pos) const {
+    auto isLead = [&](std::size_t i) {
+        return (static_cast<unsigned char>(hay[i]) & 0xC0) != 0x80;
+    };
+    std::size_t start = pos;
+    for (std::size_t c = 0; c < charsBefore_; ++c) {
+        if (start == 0)
+            return false;
+        do
+            --start;
+        while (start > 0 && !isLead(start));
+    }
+    std::size_t end = pos + anchor_.size();
+    for (std::size_t c = 0; c < charsAfter_; ++c) {
+        if (end >= hay.size())
+            return false;
+        do
+            ++end;
+        while (end < hay.size() && !isLead(end));
+    }
+    return text::foldCase(hay.substr(start, end - start)) == folded_;
+}
+
+bool NoCaseMatcher::foundIn(std::string_view hay) const {
+    if (folded_.empty())
+        return true;
+    if (anchor_.empty())  // nothing of the needle is ASCII
+        return !isAscii(hay) && slowFoundIn(hay);
+    for (std::size_t pos = anchorAt(hay, 0); pos != std::string_view::npos;
+         pos = anchorAt(hay, pos + 1)) {
+        if (ascii_ || matchesAround(hay, pos))
+            return true;
+    }
+    // No match at an ASCII run; one can still hide where a letter beyond
+    // ASCII folds into the run.
+    return anchorHasKOrI_ && holdsLettersFoldingToAscii(hay) && slowFoundIn(hay);
 }
 
 std::vector<NodeId> buscarNodos(const TaskTree& tree, std::string_view text) {

@@ -19,9 +19,18 @@ class NoCaseMatcher {
     bool foundIn(std::string_view haystack) const;
 
   private:
-    std::string folded_;  // the needle in lower case
-    bool ascii_ = true;   // the folded needle is plain ASCII
-    bool hasKOrI_ = false;
+    // The needle's longest run of ASCII characters, found fast with a
+    // Horspool scan before the slower full comparison is tried.
+    std::size_t anchorAt(std::string_view haystack, std::size_t from) const;
+    bool matchesAround(std::string_view haystack, std::size_t anchorPos) const;
+    bool slowFoundIn(std::string_view haystack) const;
+
+    std::string folded_;           // the needle in lower case
+    std::string anchor_;           // its longest ASCII run
+    std::size_t charsBefore_ = 0;  // characters of the needle before and after the run
+    std::size_t charsAfter_ = 0;
+    bool ascii_ = true;  // the folded needle is all ASCII
+    bool anchorHasKOrI_ = false;
     std::array<unsigned char, 256> skip_{};
 };
 

@@ -1,6 +1,10 @@
 #include "tree/TaskStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -84,7 +88,7 @@ class Reader {
 
 struct Tagged {
     std::uint16_t code = kEmpty;
-    double number = 0;
+    double number = 0;  // also holds every 32-bit integer exactly
     std::string_view text;
     bool isNone() const { return code == kEmpty || code == kNull; }
     bool isNumber() const { return !isNone() && code != kText; }
@@ -177,6 +181,73 @@ std::string numberText(double v) {
     return ec == std::errc() ? std::string(buf, p) : std::string();
 }
 
+// True when bytes are well-formed UTF-8; runs of ASCII are skipped a word at
+// a time.
+bool isUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// One text field, by the general reading rule (UTF-8 when valid, else
+// Windows-1252), with a quick way for the common case of valid UTF-8.
+std::string decodeField(std::string_view bytes) {
+    if (bytes.substr(0, 3) != "\xEF\xBB\xBF" && isUtf8(bytes))
+        return std::string(bytes);
+    return text::decodeFileText(bytes);
+}
+
+// Skips one record without decoding it; false when it is incomplete or corrupt.
+bool skipRecord(Reader& r) {
+    Tagged t;
+    std::string_view s;
+    std::int16_t flag;
+    return readTagged(r, t) == Read::Ok && readTagged(r, t) == Read::Ok && r.text(s) && r.text(s) &&
+           readTagged(r, t) == Read::Ok && readTagged(r, t) == Read::Ok &&
+           readTagged(r, t) == Read::Ok && r.i16(flag) && r.i16(flag) && r.text(s);
+}
+
 Read readRecord(Reader& r, Record& rec) {
     Tagged parent, relation, image, selected, expandedImage;
     std::string_view key, text, tag;
@@ -199,12 +270,12 @@ Read readRecord(Reader& r, Record& rec) {
 
     rec.hasParent = !parent.isNone();
     if (parent.code == kText)
-        rec.parentKey = text::decodeFileText(parent.text);
+        rec.parentKey = decodeField(parent.text);
     else if (rec.hasParent)
         rec.parentKey = numberText(parent.number);
-    rec.key = text::decodeFileText(key);
-    rec.text = text::decodeFileText(text);
-    rec.tag = text::decodeFileText(tag);
+    rec.key = decodeField(key);
+    rec.text = decodeField(text);
+    rec.tag = decodeField(tag);
     rec.image = imageOf(image, rec.badImage).value_or(0);
     rec.expandedImage = imageOf(expandedImage, rec.badImage);
     rec.checked = checked != 0;
@@ -217,37 +288,76 @@ std::string describeRecord(const Record& rec) {
            rec.text + "\")";
 }
 
-// Places the records in the tree, keeping every record whose content could be
-// read: out-of-order records wait for their parent, records whose parent is
-// nowhere go under the root, a repeated key is replaced by a free one.
+// Places the records in the tree as they are read, keeping every record whose
+// content could be read: a record whose parent is not there yet waits for it,
+// records whose parent never comes go under the root, and a repeated key is
+// replaced by a free one once every key of the file is known.
 class Builder {
   public:
-    Builder(TaskTree& tree, std::vector<Record>& records, TareasLoad& result)
-        : tree_(tree), records_(records), result_(result), placed_(records.size(), false) {}
+    Builder(TaskTree& tree, TareasLoad& result, const std::string& rootName)
+        : tree_(tree), result_(result), rootName_(rootName) {}
 
-    void build(const std::string& rootName) {
-        std::size_t first = 0;
-        if (!records_.empty() && !records_[0].hasParent && !records_[0].key.empty() &&
-            records_[0].key[0] == 'C') {
-            Record& rec = records_[0];
+    void take(Record&& rec) {
+        const std::size_t index = count_++;
+        if (index == 0 && !rec.hasParent && !rec.key.empty() && rec.key[0] == 'C') {
             const NodeId root = tree_.addRoot(rec.key, std::move(rec.text), rec.image);
             setAttributes(root, rec);
-            placed_[0] = true;
-            first = 1;
-        } else {
-            tree_.addRoot(std::string(kClaveRaiz), rootName, IMG_RAIZ);
-            if (!records_.empty())
-                problem(TareasProblem::Kind::NoRoot, records_[0], {},
-                        "cannot be the root folder; a root folder was made");
+            return;
         }
-        for (std::size_t i = first; i < records_.size(); ++i) {
-            placeInFileOrder(i);
-            settle();
+        if (index == 0) {
+            makeRoot();
+            problem(TareasProblem::Kind::NoRoot, rec, {},
+                    "cannot be the root folder; a root folder was made");
         }
+        if (rec.key.empty() || tree_.find(rec.key) != kNoNode) {
+            repeated_.push_back(std::move(rec));
+            return;
+        }
+        if (!rec.hasParent) {
+            problem(TareasProblem::Kind::SecondRoot, rec, {},
+                    "has no parent but is not the first; kept under the root");
+            add(std::move(rec), index, tree_.root());
+            return;
+        }
+        const NodeId parent = parentOf(rec);
+        if (parent == kNoNode) {
+            waiting_[rec.parentKey].push_back(pending_.size());
+            pending_.push_back({std::move(rec), index, false});
+            return;
+        }
+        add(std::move(rec), index, parent);
+    }
+
+    void finish() {
+        if (tree_.empty())
+            makeRoot();
         resolveWaiting();
+        for (Record& rec : repeated_) {
+            const std::string key = freeKeyLike(rec.key);
+            problem(TareasProblem::Kind::RepeatedKey, rec, key,
+                    rec.key.empty() ? "has no key; kept as " + key
+                                    : "repeats a key in use; kept as " + key);
+            rec.key = key;
+            NodeId parent = rec.hasParent ? tree_.find(rec.parentKey) : tree_.root();
+            if (parent == kNoNode) {
+                problem(TareasProblem::Kind::UnknownParent, rec, {},
+                        "names a parent \"" + rec.parentKey +
+                            "\" that is in no record; kept under the root");
+                parent = tree_.root();
+            }
+            add(std::move(rec), 0, parent);
+        }
     }
 
   private:
+    struct Pending {
+        Record rec;
+        std::size_t index;
+        bool placed;
+    };
+
+    void makeRoot() { tree_.addRoot(std::string(kClaveRaiz), rootName_, IMG_RAIZ); }
+
     void problem(TareasProblem::Kind kind, const Record& rec, std::string keptAs,
                  const std::string& what) {
         TareasProblem p;
@@ -272,6 +382,8 @@ class Builder {
     }
 
     NodeId parentOf(const Record& rec) {
+        // Siblings stand together in the file: most records share the
+        // previous record's parent.
         if (rec.parentKey != lastParentKey_ || !tree_.contains(lastParent_)) {
             lastParentKey_ = rec.parentKey;
             lastParent_ = tree_.find(rec.parentKey);
@@ -279,34 +391,59 @@ class Builder {
         return lastParent_;
     }
 
-    // A key for a record whose own is taken: free in the tree and used by no
-    // other record of the file, so that no later record loses its key in turn.
+    // A key for a record whose own is taken or missing: free in the tree,
+    // where every other record of the file is by now.
     std::string freeKeyLike(const std::string& key) {
-        if (fileKeys_.empty())
-            for (const Record& rec : records_)
-                fileKeys_.insert(rec.key);
         const char kind = key.empty() ? 'P' : key[0];
         for (int n = 2; n <= 0x7FFF; ++n) {
             std::string k = hexKey(kind, n);
-            if (tree_.find(k) == kNoNode && !fileKeys_.count(k))
+            if (tree_.find(k) == kNoNode)
                 return k;
         }
         for (int n = 2;; ++n) {
             std::string k = (key.empty() ? "P" : key) + "." + std::to_string(n);
-            if (tree_.find(k) == kNoNode && !fileKeys_.count(k))
+            if (tree_.find(k) == kNoNode)
                 return k;
         }
     }
 
-    void add(std::size_t i, NodeId parent) {
-        Record& rec = records_[i];
-        std::string key = rec.key;
-        if (key.empty() || tree_.find(key) != kNoNode) {
-            key = freeKeyLike(rec.key);
-            problem(TareasProblem::Kind::RepeatedKey, rec, key,
-                    rec.key.empty() ? "has no key; kept as " + key
-                                    : "repeats a key in use; kept as " + key);
+    void add(Record&& rec, std::size_t index, NodeId parent) {
+        const NodeId id = placeQuietly(std::move(rec), parent);
+        if (!waiting_.empty())
+            drainWaiters(tree_.node(id).key, index);
+    }
+
+    // Records that waited for a key now in the tree go under it. Iterative, so
+    // that a long chain of out-of-order records cannot exhaust the stack.
+    void drainWaiters(const std::string& firstKey, std::size_t firstIndex) {
+        std::vector<std::pair<std::string, std::size_t>> added{{firstKey, firstIndex}};
+        while (!added.empty()) {
+            auto [key, parentIndex] = std::move(added.back());
+            added.pop_back();
+            auto it = waiting_.find(key);
+            if (it == waiting_.end())
+                continue;
+            std::vector<std::size_t> ready = std::move(it->second);
+            waiting_.erase(it);
+            const NodeId parent = tree_.find(key);
+            for (std::size_t w : ready) {
+                Pending& pend = pending_[w];
+                if (pend.placed)
+                    continue;
+                pend.placed = true;
+                if (parentIndex > pend.index)
+                    problem(
+                        TareasProblem::Kind::ParentLater, pend.rec, {},
+                        "comes before its parent \"" + pend.rec.parentKey + "\"; kept under it");
+                const std::string childKey = pend.rec.key;
+                placeQuietly(std::move(pend.rec), parent);
+                added.emplace_back(childKey, pend.index);
+            }
         }
+    }
+
+    // add() without draining: drainWaiters does that itself.
+    NodeId placeQuietly(Record&& rec, NodeId parent) {
         // A page cannot hold children; what names a page as parent goes to its folder.
         if (tree_.node(parent).isPage()) {
             problem(TareasProblem::Kind::PageParent, rec, {},
@@ -314,124 +451,82 @@ class Builder {
                         "\" as its parent; kept in that page's folder");
             parent = tree_.node(parent).parent;
         }
-        const NodeId id = tree_.addChild(parent, key, std::move(rec.text), rec.image);
-        placed_[i] = true;
+        std::string key = rec.key;
+        const NodeId id = tree_.addChild(parent, std::move(key), std::move(rec.text), rec.image);
         setAttributes(id, rec);
-        if (!waiting_.empty())
-            added_.emplace_back(std::move(key), i);
-    }
-
-    // Lets the records that waited for the keys just added follow them, without
-    // recursion: a long chain of out-of-order records cannot exhaust the stack.
-    void settle() {
-        while (!added_.empty()) {
-            auto [key, record] = std::move(added_.back());
-            added_.pop_back();
-            drainWaiters(key, record);
-        }
-    }
-
-    void placeInFileOrder(std::size_t i) {
-        const Record& rec = records_[i];
-        if (!rec.hasParent) {
-            problem(TareasProblem::Kind::SecondRoot, rec, {},
-                    "has no parent but is not the first; kept under the root");
-            add(i, tree_.root());
-            return;
-        }
-        const NodeId parent = parentOf(rec);
-        if (parent == kNoNode) {
-            waiting_[rec.parentKey].push_back(i);
-            return;
-        }
-        add(i, parent);
-    }
-
-    // Records that waited for a key now in the tree go under it.
-    void drainWaiters(const std::string& key, std::size_t parentRecord) {
-        if (waiting_.empty())
-            return;
-        auto it = waiting_.find(key);
-        if (it == waiting_.end())
-            return;
-        std::vector<std::size_t> ready = std::move(it->second);
-        waiting_.erase(it);
-        const NodeId parent = tree_.find(key);
-        for (std::size_t i : ready) {
-            if (parentRecord > i)
-                problem(TareasProblem::Kind::ParentLater, records_[i], {},
-                        "comes before its parent \"" + records_[i].parentKey + "\"; kept under it");
-            add(i, parent);
-        }
+        return id;
     }
 
     void resolveWaiting() {
         if (waiting_.empty())
             return;
-        std::vector<std::size_t> rest;
-        for (const auto& [key, list] : waiting_)
-            rest.insert(rest.end(), list.begin(), list.end());
-        std::sort(rest.begin(), rest.end());
         std::unordered_set<std::string> waitingKeys;
-        for (std::size_t i : rest)
-            waitingKeys.insert(records_[i].key);
+        for (const Pending& p : pending_)
+            if (!p.placed)
+                waitingKeys.insert(p.rec.key);
         // The tops of orphaned branches first, so that their children follow
         // them; then whatever waits in a circle.
         for (int pass = 0; pass < 2; ++pass) {
-            for (std::size_t i : rest) {
-                if (placed_[i])
+            for (std::size_t w = 0; w < pending_.size(); ++w) {
+                Pending& pend = pending_[w];
+                if (pend.placed)
                     continue;
-                if (pass == 0 && waitingKeys.count(records_[i].parentKey))
+                if (pass == 0 && waitingKeys.count(pend.rec.parentKey))
                     continue;
-                auto it = waiting_.find(records_[i].parentKey);
+                auto it = waiting_.find(pend.rec.parentKey);
                 if (it != waiting_.end()) {
                     auto& list = it->second;
-                    list.erase(std::find(list.begin(), list.end(), i));
+                    list.erase(std::find(list.begin(), list.end(), w));
                     if (list.empty())
                         waiting_.erase(it);
                 }
-                problem(TareasProblem::Kind::UnknownParent, records_[i], {},
-                        "names a parent \"" + records_[i].parentKey +
+                pend.placed = true;
+                problem(TareasProblem::Kind::UnknownParent, pend.rec, {},
+                        "names a parent \"" + pend.rec.parentKey +
                             "\" that is in no record; kept under the root");
-                add(i, tree_.root());
-                settle();
+                add(std::move(pend.rec), pend.index, tree_.root());
             }
         }
     }
 
     TaskTree& tree_;
-    std::vector<Record>& records_;
     TareasLoad& result_;
-    std::vector<bool> placed_;
-    std::unordered_map<std::string, std::vector<std::size_t>> waiting_;
-    std::vector<std::pair<std::string, std::size_t>> added_;  // key, record
-    std::unordered_set<std::string> fileKeys_;
+    const std::string& rootName_;
+    std::size_t count_ = 0;
+    std::vector<Pending> pending_;
+    std::unordered_map<std::string, std::vector<std::size_t>> waiting_;  // parent key -> pending
+    std::vector<Record> repeated_;
     std::string lastParentKey_;
     NodeId lastParent_ = kNoNode;
 };
 
 // --- writing -------------------------------------------------------------------
 
+// Writes into a buffer sized beforehand, so that a large tree is written
+// without the buffer growing step by step.
 class Writer {
   public:
-    explicit Writer(std::string& out) : out_(out) {}
+    explicit Writer(char* p) : p_(p) {}
+    char* end() const { return p_; }
     void u16(std::uint16_t v) {
-        out_ += static_cast<char>(v & 0xFF);
-        out_ += static_cast<char>(v >> 8);
+        *p_++ = static_cast<char>(v & 0xFF);
+        *p_++ = static_cast<char>(v >> 8);
     }
     void i32(std::int32_t v) {
         const auto u = static_cast<std::uint32_t>(v);
         for (int k = 0; k < 4; ++k)
-            out_ += static_cast<char>((u >> (8 * k)) & 0xFF);
+            *p_++ = static_cast<char>((u >> (8 * k)) & 0xFF);
     }
     void text(std::string_view s) {
         u16(static_cast<std::uint16_t>(s.size()));
-        out_ += s;
+        if (!s.empty())
+            std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
     }
     void image(std::optional<int> v) {
         if (!v) {
             u16(kEmpty);
-        } else if (*v >= INT16_MIN && *v <= INT16_MAX) {
+        } else if (fitsInt16(*v)) {
             u16(kInt16);
             u16(static_cast<std::uint16_t>(*v));
         } else {
@@ -440,8 +535,11 @@ class Writer {
         }
     }
 
+    static bool fitsInt16(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
+    static std::size_t imageSize(std::optional<int> v) { return !v ? 2 : fitsInt16(*v) ? 4 : 6; }
+
   private:
-    std::string& out_;
+    char* p_;
 };
 
 bool fits(const TaskNode& n, std::string* error) {
@@ -457,6 +555,12 @@ bool fits(const TaskNode& n, std::string* error) {
         }
     }
     return true;
+}
+
+std::size_t recordSize(const TaskNode& n, const TaskNode* parent) {
+    return (parent ? 2 + 2 + parent->key.size() + 6 : 4) + 2 + n.key.size() + 2 + n.text.size() +
+           Writer::imageSize(n.image) + Writer::imageSize(n.selectedImage) +
+           Writer::imageSize(n.expandedImage) + 4 + 2 + n.tag.size();
 }
 
 void writeRecord(Writer& w, const TaskNode& n, const TaskNode* parent) {
@@ -479,6 +583,34 @@ void writeRecord(Writer& w, const TaskNode& n, const TaskNode* parent) {
     w.text(n.tag);
 }
 
+// The order of the records: the root; then, for a node, the records of all
+// its children, then the same for each child in order. Iterative, so a deep
+// tree cannot exhaust the stack.
+std::vector<NodeId> recordOrder(const TaskTree& tree) {
+    std::vector<NodeId> order;
+    order.reserve(tree.size());
+    const NodeId root = tree.root();
+    order.push_back(root);
+    const auto& top = tree.node(root).children;
+    order.insert(order.end(), top.begin(), top.end());
+    std::vector<std::pair<NodeId, std::size_t>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto& [p, i] = stack.back();
+        const auto& children = tree.node(p).children;
+        if (i == children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const NodeId c = children[i++];
+        const auto& grandchildren = tree.node(c).children;
+        if (grandchildren.empty())
+            continue;
+        order.insert(order.end(), grandchildren.begin(), grandchildren.end());
+        stack.emplace_back(c, 0);
+    }
+    return order;
+}
+
 }  // namespace
 
 bool TareasProblem::losesData() const {
@@ -495,15 +627,23 @@ bool TareasLoad::damaged() const {
 
 TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::string& rootName) {
     TareasLoad result;
-    std::vector<Record> records;
-    records.reserve(bytes.size() / 48 + 1);
+    if (!tree.empty())
+        tree.clear();
+    // A first pass counts the records, so that the tree's tables are made
+    // once at their size.
+    std::size_t count = 1;
+    for (Reader counter(bytes); !counter.atEnd() && skipRecord(counter);)
+        ++count;
+    tree.reserve(count);
+    Builder builder(tree, result, rootName);
     Reader r(bytes);
     while (!r.atEnd()) {
         Record rec;
         rec.offset = r.pos();
         const Read st = readRecord(r, rec);
         if (st == Read::Ok) {
-            records.push_back(std::move(rec));
+            ++result.records;
+            builder.take(std::move(rec));
             continue;
         }
         TareasProblem p;
@@ -522,12 +662,7 @@ TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::strin
         result.problems.push_back(std::move(p));
         break;
     }
-    result.records = records.size();
-
-    if (!tree.empty())
-        tree.clear();
-    tree.reserve(records.size() + 1);
-    Builder(tree, records, result).build(rootName);
+    builder.finish();
     const NodeId root = tree.root();
     tree.ordenarHijos(root);
     tree.setExpanded(root, true);
@@ -538,45 +673,64 @@ std::optional<std::string> encodeTareas(const TaskTree& tree, std::string* error
     std::string out;
     if (tree.empty())
         return out;
-    out.reserve(tree.size() * 64);
-    Writer w(out);
-    const NodeId root = tree.root();
-    if (!fits(tree.node(root), error))
-        return std::nullopt;
-    writeRecord(w, tree.node(root), nullptr);
-
-    // For a node: the records of all its children, then the same for each child
-    // in order. Iterative, so a deep tree cannot exhaust the stack.
-    auto writeChildren = [&](NodeId p) {
-        const TaskNode& parent = tree.node(p);
-        for (NodeId c : parent.children) {
-            if (!fits(tree.node(c), error))
-                return false;
-            writeRecord(w, tree.node(c), &parent);
-        }
-        return true;
-    };
-    if (!writeChildren(root))
-        return std::nullopt;
-    std::vector<std::pair<NodeId, std::size_t>> stack{{root, 0}};
-    while (!stack.empty()) {
-        const NodeId p = stack.back().first;
-        const std::size_t i = stack.back().second;
-        const auto& children = tree.node(p).children;
-        if (i == children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        ++stack.back().second;
-        const NodeId c = children[i];
-        if (tree.node(c).children.empty())
-            continue;
-        if (!writeChildren(c))
+    const std::vector<NodeId> order = recordOrder(tree);
+    std::size_t size = 0;
+    for (NodeId id : order) {
+        const TaskNode& n = tree.node(id);
+        if (!fits(n, error))
             return std::nullopt;
-        stack.emplace_back(c, 0);
+        size += recordSize(n, n.parent == kNoNode ? nullptr : &tree.node(n.parent));
+    }
+    out.resize(size);
+    Writer w(out.data());
+    for (NodeId id : order) {
+        const TaskNode& n = tree.node(id);
+        writeRecord(w, n, n.parent == kNoNode ? nullptr : &tree.node(n.parent));
+    }
+    if (w.end() != out.data() + out.size()) {
+        // The sizes above and the writing disagree: never write such a file.
+        if (error)
+            *error = "Internal error: the records of the tree did not have their expected size.";
+        return std::nullopt;
     }
     return out;
 }
+
+namespace {
+
+// The whole file in one read into a buffer of its size. Nothing, with errno
+// set, when it cannot be read.
+std::optional<std::string> readFileBytes(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() + 65536);  // the file grew, or its size was unknown
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return bytes;
+}
+
+}  // namespace
 
 TaskStore::TaskStore(fs::path file) : file_(std::move(file)) {}
 
@@ -591,7 +745,7 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
     }
     std::optional<std::string> bytes;
     if (fs::is_regular_file(status))
-        bytes = readWholeFile(file_);
+        bytes = readFileBytes(file_);
     if (!bytes) {
         TareasLoad result = decodeTareas({}, tree, rootName);
         TareasProblem p;

@@ -1,6 +1,7 @@
 #include "tree/TaskTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "tree/SortKey.h"
@@ -13,10 +14,79 @@ bool TaskTree::contains(NodeId id) const {
     return id < alive_.size() && alive_[id];
 }
 
+namespace {
+
+// FNV-1a: keys are short, and this is quick on them.
+std::uint32_t hashKey(std::string_view key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : key) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+// The slot of key, or of the empty slot where the probe ended; SIZE_MAX when
+// the table is empty.
+std::size_t TaskTree::findSlot(std::string_view key, std::uint32_t hash) const {
+    if (keySlots_.empty())
+        return SIZE_MAX;
+    const std::size_t mask = keySlots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const KeySlot& s = keySlots_[i];
+        if (s.id == kNoNode)
+            return i;
+        if (s.id != kKeyGone && s.hash == hash && nodes_[s.id].key == key)
+            return i;
+    }
+}
+
 NodeId TaskTree::find(std::string_view key) const {
-    // Heterogeneous lookup would need a custom hash; one temporary is cheap here.
-    auto it = byKey_.find(std::string(key));
-    return it == byKey_.end() ? kNoNode : it->second;
+    const std::size_t i = findSlot(key, hashKey(key));
+    return i == SIZE_MAX ? kNoNode : keySlots_[i].id;
+}
+
+void TaskTree::rehashKeys(std::size_t live) {
+    std::size_t size = 16;
+    while (size < live * 2)
+        size *= 2;
+    std::vector<KeySlot> old = std::move(keySlots_);
+    keySlots_.assign(size, KeySlot{0, kNoNode});
+    keySlotsUsed_ = 0;
+    const std::size_t mask = size - 1;
+    for (const KeySlot& s : old) {
+        if (s.id == kNoNode || s.id == kKeyGone)
+            continue;
+        std::size_t i = s.hash & mask;
+        while (keySlots_[i].id != kNoNode)
+            i = (i + 1) & mask;
+        keySlots_[i] = s;
+        ++keySlotsUsed_;
+    }
+}
+
+void TaskTree::insertKey(NodeId id) {
+    // At most half full, counting the removed entries, so probes stay short.
+    if ((keySlotsUsed_ + 1) * 2 > keySlots_.size())
+        rehashKeys(count_ + 1);
+    const std::string& key = nodes_[id].key;
+    const std::uint32_t hash = hashKey(key);
+    const std::size_t mask = keySlots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (keySlots_[i].id != kNoNode && keySlots_[i].id != kKeyGone)
+        i = (i + 1) & mask;
+    if (keySlots_[i].id == kNoNode)
+        ++keySlotsUsed_;
+    keySlots_[i] = {hash, id};
+}
+
+void TaskTree::eraseKey(NodeId id) {
+    const std::string& key = nodes_[id].key;
+    const std::size_t i = findSlot(key, hashKey(key));
+    if (i != SIZE_MAX && keySlots_[i].id == id)
+        keySlots_[i].id = kKeyGone;
 }
 
 int TaskTree::rowOf(NodeId id) const {
@@ -63,15 +133,15 @@ NodeId TaskTree::allocate(std::string key, std::string text, int image, NodeId p
     n.text = std::move(text);
     n.image = image;
     n.parent = parent;
-    byKey_.emplace(n.key, id);
     nodes_.push_back(std::move(n));
     alive_.push_back(true);
     ++count_;
+    insertKey(id);
     return id;
 }
 
 NodeId TaskTree::addRoot(std::string key, std::string text, int image) {
-    if (root_ != kNoNode || key.empty() || byKey_.count(key))
+    if (root_ != kNoNode || key.empty() || find(key) != kNoNode)
         return kNoNode;
     notify([](TaskTreeObserver& o) { o.nodeAboutToBeAdded(kNoNode, 0); });
     root_ = allocate(std::move(key), std::move(text), image, kNoNode);
@@ -81,7 +151,7 @@ NodeId TaskTree::addRoot(std::string key, std::string text, int image) {
 }
 
 NodeId TaskTree::addChild(NodeId parent, std::string key, std::string text, int image) {
-    if (!contains(parent) || nodes_[parent].isPage() || key.empty() || byKey_.count(key))
+    if (!contains(parent) || nodes_[parent].isPage() || key.empty() || find(key) != kNoNode)
         return kNoNode;
     const int row = static_cast<int>(nodes_[parent].children.size());
     notify([parent, row](TaskTreeObserver& o) { o.nodeAboutToBeAdded(parent, row); });
@@ -119,7 +189,7 @@ void TaskTree::eraseSubtree(NodeId id) {
         stack.pop_back();
         TaskNode& node = nodes_[n];
         stack.insert(stack.end(), node.children.begin(), node.children.end());
-        byKey_.erase(node.key);
+        eraseKey(n);
         alive_[n] = false;
         --count_;
         node = TaskNode{};  // give the texts' memory back; the id stays unused
@@ -146,7 +216,8 @@ void TaskTree::clear() {
     notify([](TaskTreeObserver& o) { o.treeAboutToBeReset(); });
     nodes_.clear();
     alive_.clear();
-    byKey_.clear();
+    keySlots_.clear();
+    keySlotsUsed_ = 0;
     root_ = kNoNode;
     count_ = 0;
     notify([](TaskTreeObserver& o) { o.treeReset(); });
@@ -155,7 +226,8 @@ void TaskTree::clear() {
 void TaskTree::reserve(std::size_t n) {
     nodes_.reserve(n);
     alive_.reserve(n);
-    byKey_.reserve(n);
+    if (n * 2 > keySlots_.size())
+        rehashKeys(n);
 }
 
 namespace {
@@ -250,7 +322,7 @@ std::string hexKey(char kind, int n) {
 std::optional<std::string> TaskTree::newKey(char kind) const {
     for (int n = 2; n <= 0x7FFF; ++n) {
         std::string key = hexKey(kind, n);
-        if (!byKey_.count(key))
+        if (find(key) == kNoNode)
             return key;
     }
     return std::nullopt;

@@ -142,7 +142,19 @@ class TaskTree {
 
     std::vector<TaskNode> nodes_;  // indexed by NodeId; ids are never reused
     std::vector<bool> alive_;
-    std::unordered_map<std::string, NodeId> byKey_;
+    // The key index: open addressing over node ids, the keys themselves read
+    // from the nodes, so that no key is stored twice.
+    struct KeySlot {
+        std::uint32_t hash;
+        NodeId id;  // kNoNode: never used; kKeyGone: its node was removed
+    };
+    static constexpr NodeId kKeyGone = 0xFFFFFFFEu;
+    std::vector<KeySlot> keySlots_;  // a power of two long
+    std::size_t keySlotsUsed_ = 0;   // live and removed entries
+    std::size_t findSlot(std::string_view key, std::uint32_t hash) const;
+    void insertKey(NodeId id);
+    void eraseKey(NodeId id);
+    void rehashKeys(std::size_t live);
     std::vector<TaskTreeObserver*> observers_;
     NodeId root_ = kNoNode;
     std::size_t count_ = 0;

@@ -17,6 +17,10 @@ TaskTree sampleTree() {
     t.setTag(q, "http://x/abcabcab|||||1");
     const NodeId k = t.addChild(r, "P4", "\u212Aelvin ab", IMG_PAGINA);  // Kelvin sign
     t.setTag(k, "cd|||||0");
+    const NodeId i = t.addChild(r, "P5", "\u0130stanbul", IMG_PAGINA);  // dotted capital I
+    t.setTag(i, "|||||0");
+    const NodeId m = t.addChild(r, "P6", "Física y MÚSICA", IMG_PAGINA);
+    t.setTag(m, "|||||0");
     return t;
 }
 
@@ -32,14 +36,15 @@ std::string keys(const TaskTree& t, const std::vector<NodeId>& ids) {
 TEST(Busqueda, FindsTheTextInNameOrWholeDataString) {
     const TaskTree t = sampleTree();
     const std::pair<const char*, const char*> cases[] = {
-        {"", "CR C2 P2 P3 P4"},
-        {"|", "C2 P2 P3 P4"},
+        {"", "CR C2 P2 P3 P4 P5 P6"},
+        {"|", "C2 P2 P3 P4 P5 P6"},
         {"2", "P2"},  // the maximised page, by its state digit (and its date)
         {"news", "P2"},
         {"ONLY IN NOTES", "P2"},
         {"äö", "P2"},
-        {"MÚSICA", "C2"},
-        {"música", "C2"},
+        {"MÚSICA", "C2 P6"},
+        {"música", "C2 P6"},  // "física" holds the same ASCII run first
+        {"ísica y", "P6"},
         {"STRAßE", "P3"},
         {"daily\r\nREADING", "P2"},
         {"abcabcab", "P3"},
@@ -47,6 +52,8 @@ TEST(Busqueda, FindsTheTextInNameOrWholeDataString) {
         {"abcabcabc", ""},
         {"kelvin", "P4"},
         {"ELVIN", "P4"},
+        {"istanbul", "P5"},
+        {"STANBUL", "P5"},
         {"abcd", ""},  // "ab" ends the name and "cd" starts the data: no match across
         {"raiz", "CR"},
         {"zzz", ""},

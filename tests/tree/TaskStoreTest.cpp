@@ -285,12 +285,12 @@ TEST(TaskStore, UnsoundRecordsAreKeptAndReported) {
     for (const auto& p : load.problems)
         reported.emplace_back(p.kind, p.key);
     EXPECT_EQ(reported, (std::vector<std::pair<Kind, std::string>>{
-                            {Kind::RepeatedKey, "P3"},
                             {Kind::ParentLater, "C4"},
                             {Kind::PageParent, "P5"},
                             {Kind::SecondRoot, "C6"},
                             {Kind::UnknownParent, "P2"},
                             {Kind::UnknownParent, "C7"},
+                            {Kind::RepeatedKey, "P3"},  // placed once every key is known
                         }));
     for (const auto& p : load.problems)
         EXPECT_NE(p.message.find(p.key), std::string::npos);

@@ -145,6 +145,24 @@ TEST(TaskTree, RemoveTakesTheSubtreeAndTheRootEmptiesTheTree) {
     EXPECT_EQ(t.find("P3"), kNoNode);
     EXPECT_NE(t.addRoot("CR", "new", 1), kNoNode);
     EXPECT_EQ(t.collectionOrder().size(), 1u);
+
+    // Many removals and additions: every key is still found, and only live ones.
+    const NodeId root = t.root();
+    for (int n = 2; n < 3000; ++n)
+        t.addChild(root, hexKey('P', n), "p", 4);
+    for (int n = 2; n < 3000; n += 2)
+        t.remove(t.find(hexKey('P', n)));
+    for (int n = 2; n < 1500; n += 2)
+        t.addChild(root, hexKey('P', n), "again", 4);
+    for (int n = 2; n < 3000; ++n) {
+        const NodeId id = t.find(hexKey('P', n));
+        if (n % 2 == 0 && n >= 1500) {
+            EXPECT_EQ(id, kNoNode) << n;
+        } else {
+            ASSERT_NE(id, kNoNode) << n;
+            EXPECT_EQ(t.node(id).key, hexKey('P', n));
+        }
+    }
 }
 
 TEST(TaskTree, ObserverCallsSurroundEachChangeWithTheRightRows) {

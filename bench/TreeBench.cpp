@@ -1,0 +1,240 @@
+// The task tree at 100 000 entries: loading and saving Tareas.mwl, searching,
+// ordering a folder of 10 000 children, and the memory the tree takes.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tree/Busqueda.h"
+#include "tree/TaskStore.h"
+
+using namespace tarvelo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kWords[] = {
+    "Noticias", "tiempo",   "Música",   "recetas", "Zeitung", "página", "Bank",     "viajes",
+    "foro",     "correo",   "Película", "código",  "manual",  "tienda", "Straße",   "guía",
+    "deportes", "política", "economía", "ciencia", "blog",    "wiki",   "Programa", "Radio",
+    "mapas",    "fotos",    "vídeos",   "libros",  "escuela", "salud",  "juegos",   "arte"};
+constexpr std::size_t kWordCount = sizeof kWords / sizeof *kWords;
+
+std::string words(std::mt19937& rng, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            s += ' ';
+        s += kWords[rng() % kWordCount];
+    }
+    return s;
+}
+
+// A tree of n entries, one in ten a folder, pages with full data strings.
+// Folders nest a few levels deep; every entry goes into a random folder.
+TaskTree makeTree(std::size_t n) {
+    std::mt19937 rng(12345);
+    TaskTree t;
+    t.reserve(n);
+    const NodeId root = t.addRoot("CR", "Raíz", IMG_RAIZ);
+    std::vector<NodeId> folders{root};
+    int folderNo = 2, pageNo = 2;
+    for (std::size_t i = 1; i < n; ++i) {
+        const NodeId parent = folders[rng() % folders.size()];
+        if (i % 10 == 0) {
+            const NodeId f =
+                t.addChild(parent, hexKey('C', folderNo++), words(rng, 2), IMG_CARPETA);
+            t.setSelectedImage(f, IMG_CARPETA_ABIERTA);
+            t.setExpandedImage(f, IMG_CARPETA_ABIERTA);
+            t.setTag(f, "|||||2");
+            folders.push_back(f);
+        } else {
+            const int k = pageNo++;
+            const NodeId p =
+                t.addChild(parent, hexKey('P', k % 0x7FFF + 2) + "-" + std::to_string(k),
+                           words(rng, 3), IMG_PAGINA);
+            t.setSelectedImage(p, IMG_PAGINA);
+            t.setChecked(p, rng() % 20 == 0);
+            // Every page has an address and a last visit; half have a
+            // description, a third keywords, one in ten notes.
+            t.setTag(p, "https://www.site" + std::to_string(k) + ".example/" + words(rng, 1) +
+                            "/index.html|" + (rng() % 2 ? words(rng, 6) : std::string()) + "|" +
+                            (rng() % 3 == 0 ? words(rng, 3) : std::string()) + "|" +
+                            (rng() % 10 == 0 ? words(rng, 8) : std::string()) +
+                            "|12/11/2026 18:45:10|" + std::to_string(rng() % 3));
+        }
+    }
+    return t;
+}
+
+const TaskTree& bigTree() {
+    static const TaskTree t = makeTree(100000);
+    return t;
+}
+
+fs::path& benchDirSlot() {
+    static fs::path dir;
+    return dir;
+}
+
+// A folder of our own for the files, removed at the end of main.
+const fs::path& benchDir() {
+    fs::path& dir = benchDirSlot();
+    if (dir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "tarvelo-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        dir = pattern;
+    }
+    return dir;
+}
+
+void BM_LoadTareas(benchmark::State& state) {
+    const fs::path file = benchDir() / "Tareas.mwl";
+    {
+        TaskTree t = makeTree(100000);
+        TaskStore(file).guardarTareas(t);
+    }
+    for (auto _ : state) {
+        auto t = std::make_unique<TaskTree>();
+        TaskStore store(file);
+        const TareasLoad r = store.cargarTareas(*t, "Raíz");
+        benchmark::DoNotOptimize(r.records);
+        state.PauseTiming();
+        if (t->size() != 100000)
+            state.SkipWithError("wrong size");
+        t.reset();  // freeing the tree is no part of the load
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+}
+BENCHMARK(BM_LoadTareas)->Unit(benchmark::kMillisecond);
+
+// The whole save, fsync of the file and its folder included.
+void BM_SaveTareas(benchmark::State& state) {
+    TaskTree t = makeTree(100000);
+    TaskStore store(benchDir() / "Saved.mwl");
+    for (auto _ : state) {
+        const SaveResult r = store.guardarTareas(t);
+        if (!r.ok)
+            state.SkipWithError(r.error.c_str());
+    }
+}
+BENCHMARK(BM_SaveTareas)->Unit(benchmark::kMillisecond);
+
+// The bytes alone, without the disk.
+void BM_EncodeTareas(benchmark::State& state) {
+    const TaskTree& t = bigTree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeTareas(t));
+}
+BENCHMARK(BM_EncodeTareas)->Unit(benchmark::kMillisecond);
+
+void BM_Search(benchmark::State& state, const char* text) {
+    const TaskTree& t = bigTree();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const auto ids = buscarNodos(t, text);
+        found = ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(BM_Search, ascii_rare, "site4711.")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, ascii_common, "BLOG")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, accented, "MÚSICA")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, with_k_or_i, "wiki")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, nothing, "no such text anywhere")->Unit(benchmark::kMillisecond);
+
+void BM_OrderFolder(benchmark::State& state) {
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TaskTree t;
+        t.reserve(10001);
+        const NodeId root = t.addRoot("CR", "R", IMG_RAIZ);
+        for (int i = 0; i < 10000; ++i)
+            t.addChild(root, hexKey(i % 10 == 0 ? 'C' : 'P', i + 2), words(rng, 3),
+                       i % 10 == 0 ? IMG_CARPETA : IMG_PAGINA);
+        state.ResumeTiming();
+        t.ordenarHijos(root);
+        benchmark::DoNotOptimize(t.node(root).children.data());
+    }
+}
+BENCHMARK(BM_OrderFolder)->Unit(benchmark::kMillisecond);
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// In a fresh process (see main): the resident size before and after loading
+// a tree of 100 000 entries, and the process's peak, in KiB.
+int loadAndReportMemory(const char* file) {
+    const long before = residentKiB();
+    TaskTree t;
+    TaskStore(file).cargarTareas(t, "Raíz");
+    const long after = residentKiB();
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    std::printf("%ld %ld %ld %zu\n", before, after, ru.ru_maxrss, t.size());
+    return 0;
+}
+
+// The memory a loaded tree of 100 000 entries takes, measured in a process of
+// its own so that the heap of the other benchmarks does not hide it: what the
+// tree holds after the load, and the peak during it.
+void BM_TreeMemory(benchmark::State& state) {
+    const fs::path file = benchDir() / "Memory.mwl";
+    {
+        TaskTree t = makeTree(100000);
+        TaskStore(file).guardarTareas(t);
+    }
+    const std::string cmd =
+        fs::read_symlink("/proc/self/exe").string() + " --load-and-report-memory " + file.string();
+    long before = 0, after = 0, peak = 0;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p || std::fscanf(p, "%ld %ld %ld %zu", &before, &after, &peak, &size) != 4)
+            state.SkipWithError("the measuring process failed");
+        if (p)
+            ::pclose(p);
+    }
+    if (size != 100000)
+        state.SkipWithError("wrong size");
+    state.counters["tree_MiB"] = static_cast<double>(after - before) / 1024.0;
+    state.counters["load_peak_MiB"] = static_cast<double>(peak - before) / 1024.0;
+}
+BENCHMARK(BM_TreeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load-and-report-memory")
+        return loadAndReportMemory(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!benchDirSlot().empty()) {
+        std::error_code ec;
+        fs::remove_all(benchDirSlot(), ec);
+    }
+    return 0;
+}
