@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -49,8 +50,12 @@ void QuitarMarco(QWidget* window) {
 }
 
 void DeshabilitarMenuSistema(QWidget* window) {
-    window->setWindowFlag(Qt::CustomizeWindowHint, true);
-    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // No maximise (nor minimise or help) button hint: the window manager is told
+    // that the window offers no such command. Qt::CustomizeWindowHint is left
+    // out, since Qt gives a customised window its frame back.
+    window->setWindowFlags(window->windowFlags() &
+                           ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint |
+                             Qt::WindowContextHelpButtonHint));
 }
 
 void ArrastrarVentana(QWidget* window) {
@@ -143,7 +148,8 @@ void DialogChrome::cargar() {
     lblTitulo_->setText(dialog_->windowTitle());
     if (opciones_.posVentana >= 0 && opciones_.posVentana < int(app().posVentanas.size())) {
         const PosVentana& p = app().posVentanas[std::size_t(opciones_.posVentana)];
-        dialog_->move(twips::aPixeles(p.left, p.top));
+        objetivo_ = twips::aPixeles(p.left, p.top);
+        dialog_->move(*objetivo_);
     }
     dialog_->raise();
     InstalarProcVentana(dialog_);
@@ -167,9 +173,20 @@ bool DialogChrome::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::WindowTitleChange:
                 lblTitulo_->setText(dialog_->windowTitle());
                 break;
+            case QEvent::Show:
+                mostrado_ = true;
+                // Some window managers place a new window by their own rule;
+                // asking again once it is mapped puts it where it belongs.
+                if (objetivo_)
+                    QTimer::singleShot(0, dialog_, [this, at = *objetivo_] {
+                        dialog_->move(at);
+                        objetivo_.reset();
+                    });
+                break;
             case QEvent::Hide:
             case QEvent::Close:
-                if (dialog_->isWindow() && !dialog_->isMinimized())
+                // Hides before the first show (a change of window flags) say nothing.
+                if (mostrado_ && !dialog_->isMinimized())
                     guardarPosicion();
                 break;
             default:

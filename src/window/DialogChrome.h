@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <optional>
+
 class QLabel;
 class QWidget;
 
@@ -66,6 +68,8 @@ class DialogChrome : public QObject {
     ImagenSvg* imgTitulo_ = nullptr;
     ImagenSvg* imgTituloSF_ = nullptr;
     QLabel* lblTitulo_ = nullptr;
+    bool mostrado_ = false;
+    std::optional<QPoint> objetivo_;  // PosVentanas place, until the first show
 };
 
 }  // namespace tarvelo
