@@ -25,14 +25,40 @@ ShowStateFollowUp::ShowStateFollowUp(platform::WindowSystem& windows, int estado
 ShowStateFollowUp::Resultado ShowStateFollowUp::poll(Clock::time_point now) {
     if (resultado_ != Resultado::Pendiente)
         return resultado_;
-    if (const WindowId id = buscarNueva()) {
-        aplicar(id);
-        ventana_ = id;
+    if (ventana_ == 0) {
+        ventana_ = buscarNueva();
+        visto_ = now;
+        if (ventana_ == 0 && now - start_ >= kPlazo)
+            resultado_ = Resultado::Vencido;
+        return resultado_;
+    }
+    if (!aplicadoEn_) {
+        if (!windows_->window(ventana_)) {
+            ventana_ = 0;  // gone before it settled: wait for another
+        } else if (now - visto_ >= kAsiento) {
+            aplicar();
+            aplicadoEn_ = now;
+            if (!minimiza())
+                resultado_ = Resultado::Aplicado;
+        }
+        return resultado_;
+    }
+    // A minimise: done once it shows, or when the window has gone.
+    if (!windows_->window(ventana_) || windows_->isMinimised(ventana_)) {
         resultado_ = Resultado::Aplicado;
+    } else if (now - *aplicadoEn_ < kReintento) {
+        // give it time to show
     } else if (now - start_ >= kPlazo) {
         resultado_ = Resultado::Vencido;
+    } else {
+        aplicar();
+        aplicadoEn_ = now;
     }
     return resultado_;
+}
+
+bool ShowStateFollowUp::minimiza() const {
+    return estado_ == platform::SW_SHOWMINIMIZED || estado_ == platform::SW_MINIMIZE;
 }
 
 bool ShowStateFollowUp::esNueva(WindowId id) const {
@@ -53,7 +79,8 @@ WindowId ShowStateFollowUp::buscarNueva() {
     return 0;
 }
 
-void ShowStateFollowUp::aplicar(WindowId id) {
+void ShowStateFollowUp::aplicar() {
+    const WindowId id = ventana_;
     switch (estado_) {
         case platform::SW_SHOWMINIMIZED:
         case platform::SW_MINIMIZE:

@@ -15,6 +15,7 @@ using platform::FakeWindow;
 using platform::FakeWindowSystem;
 using test::FakeShell;
 using ::testing::ElementsAre;
+using namespace std::chrono_literals;
 
 TEST(NavegadorTest, TestWindowTitleRule) {
     const struct {
@@ -108,8 +109,11 @@ TEST_F(LaunchTest, DigitPlusOneReachesTheNewBrowserWindow) {
         auto r = LanzarPagina(shell, ws, navegador, "http://a", c.digit);
         ASSERT_EQ(r.estado, EstadoPagina::Abierta);
         ASSERT_TRUE(r.lanzamiento.seguimiento);
-        EXPECT_EQ(r.lanzamiento.seguimiento->poll(ShowStateFollowUp::Clock::now()),
-                  ShowStateFollowUp::Resultado::Aplicado);
+        auto& f = *r.lanzamiento.seguimiento;
+        auto now = ShowStateFollowUp::Clock::now();
+        for (int i = 0; i < 10 && f.poll(now) == ShowStateFollowUp::Resultado::Pendiente; ++i)
+            now += 100ms;
+        EXPECT_EQ(f.resultado(), ShowStateFollowUp::Resultado::Aplicado);
         EXPECT_EQ(ws.commandLog(), c.commands) << "digit " << c.digit;
     }
 }

@@ -12,9 +12,24 @@ namespace {
 using platform::FakeWindow;
 using platform::FakeWindowSystem;
 using Resultado = ShowStateFollowUp::Resultado;
+using Clock = ShowStateFollowUp::Clock;
 using namespace std::chrono_literals;
+using ::testing::ElementsAre;
 
-const ShowStateFollowUp::Clock::time_point t0{};
+const Clock::time_point t0{};
+
+// Polls every 100 ms, as the callers do, from `from` until the follow-up ends
+// (or 20 s of its time have passed); `between` runs before each poll.
+Resultado pollToEnd(ShowStateFollowUp& f, Clock::time_point from,
+                    const std::function<void(Clock::time_point)>& between = {}) {
+    for (auto now = from; now < t0 + 20s; now += 100ms) {
+        if (between)
+            between(now);
+        if (const auto r = f.poll(now); r != Resultado::Pendiente)
+            return r;
+    }
+    return Resultado::Pendiente;
+}
 
 TEST(ShowStateFollowUpTest, StateByShowCommand) {
     const struct {
@@ -39,9 +54,11 @@ TEST(ShowStateFollowUpTest, StateByShowCommand) {
         if (c.startsMinimised)
             w.iconic();
         ws.addWindow(w);
-        EXPECT_EQ(f.poll(t0 + 1s), Resultado::Aplicado);
+        EXPECT_EQ(f.poll(t0 + 1s), Resultado::Pendiente) << "just listed: not yet";
+        EXPECT_TRUE(ws.commandLog().empty());
+        EXPECT_EQ(pollToEnd(f, t0 + 1100ms), Resultado::Aplicado);
         EXPECT_EQ(f.ventana(), 9u);
-        EXPECT_EQ(f.poll(t0 + 2s), Resultado::Aplicado);
+        EXPECT_EQ(f.poll(t0 + 3s), Resultado::Aplicado);
         EXPECT_EQ(ws.commandLog(), c.commands) << "state " << c.estado;
     }
 }
@@ -53,9 +70,10 @@ TEST(ShowStateFollowUpTest, OnlyTheFirstNewWindowOfTheClassOrProcess) {
     ws.addWindow(FakeWindow(2, "Other", "new, other class"));
     ws.addWindow(FakeWindow(3, "Navigator", "new but withdrawn").hidden());
     EXPECT_EQ(byClass.poll(t0), Resultado::Pendiente);
+    EXPECT_EQ(byClass.poll(t0 + 1s), Resultado::Pendiente);
     ws.addWindow(FakeWindow(4, "NavigatorDialog", "prefix rule"));
     ws.addWindow(FakeWindow(5, "Navigator", "on top"));
-    EXPECT_EQ(byClass.poll(t0), Resultado::Aplicado);
+    EXPECT_EQ(pollToEnd(byClass, t0 + 1100ms), Resultado::Aplicado);
     EXPECT_EQ(byClass.ventana(), 5u) << "the first in listing order";
 
     // A child process's window counts as the process's.
@@ -65,8 +83,25 @@ TEST(ShowStateFollowUpTest, OnlyTheFirstNewWindowOfTheClassOrProcess) {
     ws.addWindow(FakeWindow(6, "Other", "someone else's").withPid(70));
     EXPECT_EQ(byPid.poll(t0), Resultado::Pendiente);
     ws.addWindow(FakeWindow(7, "Helper", "child's").withPid(61));
-    EXPECT_EQ(byPid.poll(t0), Resultado::Aplicado);
-    EXPECT_THAT(ws.commandLog(), ::testing::ElementsAre("minimize 7"));
+    EXPECT_EQ(pollToEnd(byPid, t0 + 100ms), Resultado::Aplicado);
+    EXPECT_THAT(ws.commandLog(), ElementsAre("minimize 7"));
+}
+
+TEST(ShowStateFollowUpTest, MinimiseIsAskedAgainUntilItHolds) {
+    FakeWindowSystem ws;
+    ShowStateFollowUp f(ws, platform::SW_SHOWMINIMIZED, 42, "", {}, t0);
+    ws.addWindow(FakeWindow(9, "App", "x").withPid(42));
+    // The window manager undoes the first request, as when it activates a
+    // window it has just taken in.
+    int undone = 0;
+    const auto r = pollToEnd(f, t0, [&](Clock::time_point) {
+        if (ws.commands().size() == 1 && undone == 0 && ws.isMinimised(9)) {
+            ws.find(9)->minimised = false;
+            ++undone;
+        }
+    });
+    EXPECT_EQ(r, Resultado::Aplicado);
+    EXPECT_THAT(ws.commandLog(), ElementsAre("minimize 9", "minimize 9"));
 }
 
 TEST(ShowStateFollowUpTest, GivesUpAfterFifteenSeconds) {
@@ -76,7 +111,14 @@ TEST(ShowStateFollowUpTest, GivesUpAfterFifteenSeconds) {
     EXPECT_EQ(f.poll(t0 + 15s), Resultado::Vencido);
     ws.addWindow(FakeWindow(9, "Navigator", "too late").withPid(42));
     EXPECT_EQ(f.poll(t0 + 16s), Resultado::Vencido);
-    EXPECT_TRUE(ws.commandLog().empty());
+
+    // A window that never stays minimised.
+    ShowStateFollowUp g(ws, platform::SW_MINIMIZE, 42, "", {}, t0);
+    ws.addWindow(FakeWindow(10, "App", "stubborn").withPid(42));
+    ws.clearCommands();
+    const auto r = pollToEnd(g, t0, [&](Clock::time_point) { ws.find(10)->minimised = false; });
+    EXPECT_EQ(r, Resultado::Vencido);
+    EXPECT_EQ(ws.commandLog().size(), 15u) << "asked once a second";
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace tarvelo::cli {
 int cmdDump(const CliContext&, const std::vector<std::string>&);
 int cmdSearch(const CliContext&, const std::vector<std::string>&);
 int cmdCheck(const CliContext&, const std::vector<std::string>&);
+int cmdBrowser(const CliContext&, const std::vector<std::string>&);
+int cmdWindows(const CliContext&, const std::vector<std::string>&);
+int cmdOpen(const CliContext&, const std::vector<std::string>&);
 int cmdImportFavorites(const CliContext&, const std::vector<std::string>&);
 int cmdImportBookmarks(const CliContext&, const std::vector<std::string>&);
 }  // namespace tarvelo::cli
@@ -29,6 +32,10 @@ const CliCommand kCommands[] = {
      cmdSearch},
     {"check", "[--repair]", "check the data files; --repair rewrites what Tareas.mwl still holds",
      cmdCheck},
+    {"browser", "", "show the default browser and the class of its windows", cmdBrowser},
+    {"windows", "[--json] [--class NAME]", "list the browser windows", cmdWindows},
+    {"open", "[--state 0|1|2] [--class NAME] [--] ADDRESS",
+     "open an address in the browser (state: normal, minimised, maximised)", cmdOpen},
     {"import-favorites", "DIR", "import a favourites folder (Internet shortcuts, channels)",
      cmdImportFavorites},
     {"import-bookmarks", "DIR", "import the bookmark file (bookmark.htm, bookmarks.html) of DIR",
