@@ -32,12 +32,12 @@
 #include "app/MessageBox.h"
 #include "browser/AperturaPaginas.h"
 #include "lang/Textos.h"
-#include "settings/Opciones.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
 #include "tree/Tag.h"
 #include "tree/TaskTreeModel.h"
 #include "tree/frmDetalles.h"
+#include "window/DialogChrome.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Twips.h"
@@ -379,7 +379,7 @@ void frmPpal::conectar() {
             [this](const QString& t) { cmdIr_->setEnabled(!t.isEmpty()); });
     connect(cmdIr_, &QPushButton::clicked, this, &frmPpal::clicIr);
     connect(cmdBrowse_, &QPushButton::clicked, this, &frmPpal::clicBrowse);
-    connect(tmrTeclado_, &QTimer::timeout, this, &frmPpal::tickTeclado);
+    connect(tmrTeclado_, &QTimer::timeout, this, [this] { tickTeclado(segundosDelDia()); });
 
     auto boton = [this](const char* clave, auto&& slot) {
         if (auto* a = tlbHerramientas_->findChild<QAction*>(QLatin1String(clave)))
@@ -410,6 +410,8 @@ void frmPpal::Cargar() {
     seleccionarNodo(tree_.root());
     trvTareas_->scrollTo(modeloArbol_->indexOf(tree_.root()));
     txtDescrip_->setText(q(tree_.node(tree_.root()).text));
+    QuitarMarco(this);
+    DeshabilitarMenuSistema(this);
 
     const PosVentana& pos = app().posVentanas[POS_PPAL];
     move(twips::aPixeles(pos.left, pos.top));
@@ -421,9 +423,10 @@ void frmPpal::Cargar() {
     AcomodarAlto(alto);
     flgExtendido = true;
 
-    if (settings::LeerCfg(app().dataDir, false).opciones("optIniPag") == "1")
+    if (app().dicOpciones("optIniPag") == "1")
         AbrirPaginasMarcadas();
     flgExpandTrv = true;
+    InstalarProcVentana(this);
     tmrTeclado_->start();
     if (carga_.damaged())
         QTimer::singleShot(0, this, &frmPpal::avisarDanio);
@@ -979,12 +982,11 @@ void frmPpal::ConfirmarSalida() {
         close();
 }
 
-void frmPpal::tickTeclado() {
+void frmPpal::tickTeclado(double t) {
     // Until the browser-window list keeps its own rhythm, the five-second
-    // slots are counted here; every 20th saves a changed tree.
-    const double t = segundosDelDia();
+    // slots of its rebuild are counted here; every 20th saves a changed tree.
     if (t < sngUltimaActualizacion)
-        sngUltimaActualizacion = 0;
+        sngUltimaActualizacion = 0;  // midnight passed
     if (t - sngUltimaActualizacion <= 5)
         return;
     sngUltimaActualizacion = t;

@@ -109,6 +109,9 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     // unload saves the tree itself.
     std::function<void(frmPpal&)> alDescargar;
 
+    // One tick of the 200 ms keyboard timer at t seconds since midnight.
+    void tickTeclado(double t);
+
     // The pause after each ticked page, in milliseconds.
     int pausaPaginasMs = 2000;
 
@@ -149,7 +152,6 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     void abrirPagina(NodeId id);
     void clicIr();
     void clicBrowse();
-    void tickTeclado();
     void listar(NodeId carpeta);
     void avisarDanio();
     QString rutaCarpeta(NodeId id) const;

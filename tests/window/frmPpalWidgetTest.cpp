@@ -643,6 +643,26 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(dir->read("Tareas.mwl"), antes);
     }
 
+    void everyTwentiethRebuildSlotSavesAChangedTree() {
+        ppal->tickTeclado(0.1);  // the first tick of the day starts nothing
+        tree().setText(nodo("P3"), "Renamed");
+        ppal->flgTrvSucio = true;
+        const std::string antes = dir->read("Tareas.mwl");
+        double t = 100;
+        for (int i = 0; i < 19; ++i) {
+            ppal->tickTeclado(t += 5.5);
+            ppal->tickTeclado(t + 1);  // within the same slot: not counted
+        }
+        QCOMPARE(dir->read("Tareas.mwl"), antes);
+        // Past midnight the clock starts again and the slot counts at once.
+        ppal->tickTeclado(6);
+        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(dir->read("Tareas.mwl") != antes);
+        TaskTree t2;
+        TaskStore(dir->path() / "Tareas.mwl").cargarTareas(t2, "x");
+        QCOMPARE(t2.node(t2.find("P3")).text, std::string("Renamed"));
+    }
+
     // The pictures of the README: the main window with a folder listed, and
     // the details window editing a page. Saved when TARVELO_SCREENSHOT_DIR is set.
     void screenshots() {
