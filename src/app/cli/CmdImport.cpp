@@ -66,7 +66,8 @@ int runImport(const CliContext& ctx, const std::vector<std::string>& args, const
         }
     }
 
-    const ImportResult r = importer(tree, folder);
+    // The import root is named after the folder: "." names it too.
+    const ImportResult r = importer(tree, fs::absolute(folder, ec).lexically_normal());
     if (!r.imported()) {
         ctx.err << prefix << "nothing imported: " << r.detail << "\n";
         return kExitFailure;
