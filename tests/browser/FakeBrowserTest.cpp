@@ -1,0 +1,172 @@
+// The browser layer against the stand-in browser on the test display.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "browser/BrowserDisplay.h"
+#include "browser/Navegador.h"
+#include "browser/PaginaPrueba.h"
+#include "browser/VentanasNavegador.h"
+#include "common/DataDir.h"
+#include "platform/x11/DesktopShell.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace tarvelo::browser {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+using test::windowTitled;
+
+constexpr char kClass[] = "FakeBrowser";
+
+class FakeBrowserTest : public ::testing::Test {
+  protected:
+    // The fake is installed under a Chromium name, so it gets "--new-window"
+    // as a real browser would.
+    static void SetUpTestSuite() {
+        dir_ = new test::TempDir;
+        std::filesystem::create_directories(dir_->path() / "bin");
+        std::filesystem::create_symlink(TARVELO_FAKE_BROWSER, executable());
+        const std::filesystem::path apps =
+            std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+        std::filesystem::create_directories(apps);
+        std::ofstream(apps / "tarvelo-fake-browser.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Fake Browser\n"
+            << "Exec=" << executable().string() << " %u\n"
+            << "MimeType=text/html;x-scheme-handler/http;\n";
+        test::makeDefaultBrowser("tarvelo-fake-browser.desktop");
+        ::setenv("TARVELO_FAKE_BROWSER_LOG", log().c_str(), 1);
+    }
+    static void TearDownTestSuite() { delete dir_; }
+
+    static std::filesystem::path executable() { return dir_->path() / "bin" / "chromium"; }
+    static std::string log() { return (dir_->path() / "arguments.log").string(); }
+    static std::vector<std::string> logLines() {
+        std::ifstream in(log());
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+
+    void SetUp() override { ASSERT_TRUE(connection_.ok()) << "no test display"; }
+    // Every fake ends with its last window.
+    void TearDown() override {
+        for (const auto& r : ListarVentanasNavegador(windows_, kClass))
+            windows_.close(r.ventana);
+        EXPECT_TRUE(waitUntil([&] { return ListarVentanasNavegador(windows_, kClass).empty(); }));
+    }
+
+    ShowStateFollowUp::Resultado follow(Lanzamiento& l) {
+        auto& f = *l.seguimiento;
+        while (f.poll(ShowStateFollowUp::Clock::now()) == ShowStateFollowUp::Resultado::Pendiente)
+            test::pollPause();
+        return f.resultado();
+    }
+
+    static test::TempDir* dir_;
+    platform::X11Connection connection_;
+    platform::X11WindowSystem windows_{connection_.get(), connection_.screen()};
+    platform::DesktopShell shell_;
+    Navegador navegador_{executable().string(), kClass};
+};
+
+test::TempDir* FakeBrowserTest::dir_ = nullptr;
+
+TEST_F(FakeBrowserTest, DetectsTheBrowserAndLearnsItsClass) {
+    EXPECT_EQ(ObtenerNavegador(shell_), executable().string());
+    const auto page = rutaPaginaPrueba(defaultDataDirectory());
+    ASSERT_TRUE(CrearPaginaPruebaConReintentos(page));
+    EXPECT_EQ(ObtenerClaseNavegador(shell_, windows_, executable().string(), page), kClass);
+    EXPECT_FALSE(std::filesystem::exists(page));
+    EXPECT_EQ(logLines().back(), "--new-window\t" + page.string());
+    // The test window was closed.
+    EXPECT_TRUE(waitUntil([&] { return !windowTitled(windows_, kClass, "KRB - Tvl - Test"); }));
+}
+
+TEST_F(FakeBrowserTest, AnAddressIsOneArgumentAndNeverAnOption) {
+    const auto page = dir_->write("My Pages/a b.html",
+                                  "<html><head><title>Page with spaces</title></head></html>");
+    auto r = LanzarPagina(shell_, windows_, navegador_, page.string(), 0);
+    ASSERT_EQ(r.estado, EstadoPagina::Abierta);
+    EXPECT_TRUE(waitUntil(
+        [&] { return windowTitled(windows_, kClass, "Page with spaces - Fake Browser") != 0; }));
+    EXPECT_EQ(logLines().back(), "--new-window\t" + page.string());
+
+    const auto before = logLines().size();
+    for (const char* address : {"-x", "--headless"}) {
+        EXPECT_EQ(LanzarPagina(shell_, windows_, navegador_, address, 0).estado,
+                  EstadoPagina::DireccionRechazada);
+    }
+    EXPECT_EQ(logLines().size(), before) << "the browser was started";
+}
+
+TEST_F(FakeBrowserTest, TheShowStateReachesTheNewWindow) {
+    const struct {
+        int digit;
+        bool minimised;
+        bool maximised;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("digit " + std::to_string(c.digit));
+        const std::string address = "http://example.invalid/state" + std::to_string(c.digit);
+        auto r = LanzarPagina(shell_, windows_, navegador_, address, c.digit);
+        ASSERT_EQ(r.estado, EstadoPagina::Abierta);
+        ASSERT_EQ(follow(r.lanzamiento), ShowStateFollowUp::Resultado::Aplicado);
+        const auto id = r.lanzamiento.seguimiento->ventana();
+        EXPECT_EQ(id, windowTitled(windows_, kClass, address));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto state = test::netWmState(connection_.get(), id);
+            return windows_.isMinimised(id) == c.minimised &&
+                   (test::wmState(connection_.get(), id) == 3) == c.minimised &&
+                   state.count("_NET_WM_STATE_MAXIMIZED_VERT") == c.maximised &&
+                   state.count("_NET_WM_STATE_MAXIMIZED_HORZ") == c.maximised;
+        }));
+    }
+}
+
+TEST_F(FakeBrowserTest, CommandLineTool) {
+    const std::string cli = test::quoted(TARVELO_CLI);
+    const auto browser = test::run(cli + " browser");
+    EXPECT_EQ(browser.status, 0) << browser.output;
+    EXPECT_EQ(browser.output, "executable: " + executable().string() + "\nclass: FakeBrowser\n");
+
+    const auto page = dir_->write("cli page.html", "<title>From the command line</title>");
+    const auto open = test::run(cli + " open --state 1 -- " + test::quoted(page.string()));
+    EXPECT_EQ(open.status, 0) << open.output;
+    EXPECT_NE(open.output.find(" minimised\n"), std::string::npos) << open.output;
+    const auto id = windowTitled(windows_, kClass, "From the command line");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(windows_.isMinimised(id));
+
+    const auto refused = test::run(cli + " open --class FakeBrowser -- -x");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("begins with '-'"), std::string::npos) << refused.output;
+
+    const auto listed = test::run(cli + " windows --class FakeBrowser");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    std::set<std::uint32_t> ids;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) {
+        // title, V or I, window, pid: the last three fields are tab-separated numbers
+        const auto pidTab = line.rfind('\t');
+        const auto idTab = line.rfind('\t', pidTab - 1);
+        ids.insert(static_cast<std::uint32_t>(std::stoul(line.substr(idTab + 1))));
+    }
+    EXPECT_EQ(ids, test::wmctrlWindows(kClass));
+    EXPECT_TRUE(ids.count(id));
+
+    const auto noDisplay = test::run("env -u DISPLAY " + cli + " windows --class FakeBrowser");
+    EXPECT_EQ(noDisplay.status, 1);
+    EXPECT_NE(noDisplay.output.find("needs an X11 display"), std::string::npos) << noDisplay.output;
+}
+
+}  // namespace
+}  // namespace tarvelo::browser
