@@ -153,7 +153,11 @@ std::string exportThroughFirefox(const TempDir& dir) {
               "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
               "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
               "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-              "user_pref(\"app.update.enabled\", false);\n");
+              "user_pref(\"app.update.enabled\", false);\n"
+              // Nothing may ask before the window closes.
+              "user_pref(\"browser.tabs.warnOnClose\", false);\n"
+              "user_pref(\"browser.warnOnQuit\", false);\n"
+              "user_pref(\"browser.aboutwelcome.enabled\", false);\n");
     dir.write("profile/bookmarks.html", kSeed);
 
     const std::string profileArg = profile.string();
