@@ -153,7 +153,7 @@ class frmPpalWidgetTest : public QObject {
         app().idiomaActual = "English";
         app().posVentanas[POS_PPAL] = {150, 150};
         dir->write("Tareas.mwl", tareasDePrueba());
-        dir->write("Cfg.mwl", "[IniPag]=0\r\n");
+        app().dicOpciones.set("optIniPag", "0");
         MessageBox::clearTestState();
         lanzados.clear();
         AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
@@ -430,6 +430,57 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(obs->toPlainText(), QStringLiteral("xy"));
     }
 
+    void textsTheFileCannotHoldAreRefused() {
+        clic("P3");
+        ppal->Editar();
+        en<QPlainTextEdit>(detalles(), "txtObs")
+            ->setPlainText(QString(detalles()->kMaxBytes, QLatin1Char('x')));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        en<QPushButton>(detalles(), "cmdAceptar")->click();
+        QVERIFY(detalles());
+        QCOMPARE(campoTag("P3", 3), QStringLiteral("line 1\r\nline 2"));
+        QCOMPARE(ultimaCaja().title, QStringLiteral("Edit page"));
+    }
+
+    // A node moved below a folder made after it comes before its parent in
+    // collection order; the copy adds the missing parent first, once.
+    void copyAddsMissingAncestorsFirst() {
+        NodeId nueva = tree().addChild(nodo("CR"), "C9", "Later folder", IMG_CARPETA);
+        QVERIFY(tree().move(nodo("C3"), nueva));
+        clic("P2");
+        ppal->Editar();
+        auto* copia = en<QTreeWidget>(detalles(), "trv");
+        QTreeWidgetItem* sub = item(copia, "Sub");
+        QVERIFY(sub && sub->parent());
+        QCOMPARE(sub->parent()->text(0), QStringLiteral("Later folder"));
+        QCOMPARE(
+            copia->findItems(QStringLiteral("Later folder"), Qt::MatchExactly | Qt::MatchRecursive)
+                .size(),
+            1);
+        QCOMPARE(item(copia, "Deep")->parent(), sub);
+    }
+
+    void exhaustedKeysAreToldAndNothingIsAdded() {
+        // Every page key from P2 to P7FFF taken.
+        TaskTree t;
+        NodeId r = t.addRoot("CR", "My pages", IMG_RAIZ);
+        NodeId lleno = t.addChild(r, "C2", "Full", IMG_CARPETA);
+        for (int n = 2; n <= 0x7FFF; ++n)
+            t.addChild(lleno, hexKey('P', n), "p", IMG_PAGINA);
+        ppal.reset();
+        dir->write("Tareas.mwl", *encodeTareas(t));
+        cargar();
+        ppal->Nueva(QStringLiteral("P"), QStringLiteral("http://x.example/"));
+        auto* copia = en<QTreeWidget>(detalles(), "trv");
+        QTest::mouseClick(copia->viewport(), Qt::LeftButton, {},
+                          copia->visualItemRect(copia->topLevelItem(0)).center());
+        en<QLineEdit>(detalles(), "txtNombre")->setText(QStringLiteral("One too many"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        en<QPushButton>(detalles(), "cmdAceptar")->click();
+        QVERIFY(ultimaCaja().text.contains(QStringLiteral("P7FFF")));
+        QCOMPARE(tree().size(), std::size_t(2 + 0x7FFE));
+    }
+
     void editingMovesButNotIntoItsOwnBranch() {
         // News into its own subfolder Sub: refused, yet the other fields apply.
         clic("C2");
@@ -564,6 +615,28 @@ class frmPpalWidgetTest : public QObject {
         QVERIFY(campoTag("P2", 4) != u"old visit");
         QCOMPARE(campoTag("P3", 4), QStringLiteral("never"));
         QCOMPARE(tree().node(nodo("P2")).image, int(IMG_PAGINA_MARCADA));
+    }
+
+    void tickedPagesOpenAtLoadWhenTheOptionSaysSo() {
+        ppal.reset();
+        app().dicOpciones.set("optIniPag", "1");
+        cargar();
+        app().dicOpciones.set("optIniPag", "0");
+        QCOMPARE(lanzados.size(), 3);
+    }
+
+    void dispatcherRunsTheEntryCommands() {
+        ppal->Submenues(QString());
+        ppal->Submenues(QStringLiteral("Favoritos"));
+        QVERIFY(!detalles());
+        QCOMPARE(lanzados.size(), 0);
+        ppal->Submenues(QStringLiteral("NvaCarpeta"));
+        QVERIFY(detalles());
+        QCOMPARE(detalles()->TipoACrear, QStringLiteral("C"));
+        MessageBox::setNextAnswer(QMessageBox::No);
+        ppal->Submenues(QStringLiteral("Eliminar"));  // closes the details window, then asks
+        QVERIFY(!detalles());
+        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
     }
 
     void goAndBrowse() {
