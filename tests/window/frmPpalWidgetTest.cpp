@@ -741,7 +741,7 @@ class frmPpalWidgetTest : public QObject {
     void screenshots() {
         clic("C2");
         const QPixmap principal = ppal->grab();
-        QCOMPARE(principal.width(), ppal->width());
+        QCOMPARE(qRound(principal.deviceIndependentSize().width()), ppal->width());
         QCOMPARE(ppal->width(), qRound(5045.0 * ppal->logicalDpiX() / 1440));
         ppal->CliquearNodo(QStringLiteral("P2"));
         ppal->Editar();
