@@ -11,6 +11,7 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
+    locales
 )
 # What scripts/bench needs beyond the tests: the tools the benchmarks are
 # timed beside.

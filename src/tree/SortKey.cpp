@@ -150,17 +150,24 @@ SortKeyMaker::~SortKeyMaker() {
 std::string SortKeyMaker::keyFor(std::string_view utf8) const {
     if (!locale_)
         return builtInSortKey(utf8);
-    const std::string src(utf8);
-    std::string key(src.size() * 4 + 16, '\0');
-    std::size_t n = strxfrm_l(key.data(), src.c_str(), key.size(), static_cast<locale_t>(locale_));
-    if (n >= key.size()) {
-        key.assign(n + 1, '\0');
-        n = strxfrm_l(key.data(), src.c_str(), key.size(), static_cast<locale_t>(locale_));
+    return keyFor(std::string(utf8));
+}
+
+std::string SortKeyMaker::keyFor(const std::string& utf8) const {
+    if (!locale_)
+        return builtInSortKey(utf8);
+    const auto loc = static_cast<locale_t>(locale_);
+    // One buffer for all keys of a thread; each key is then copied at its size.
+    thread_local std::string buffer(256, '\0');
+    std::size_t n = strxfrm_l(buffer.data(), utf8.c_str(), buffer.size(), loc);
+    if (n >= buffer.size()) {
+        buffer.assign(n + 1, '\0');
+        n = strxfrm_l(buffer.data(), utf8.c_str(), buffer.size(), loc);
     }
-    key.resize(n);
     // Names that collate alike still need a fixed order between them.
-    key += '\0';
-    key += src;
+    std::string key;
+    key.reserve(n + 1 + utf8.size());
+    key.append(buffer.data(), n).append(1, '\0').append(utf8);
     return key;
 }
 

@@ -25,6 +25,7 @@ class SortKeyMaker {
     SortKeyMaker& operator=(const SortKeyMaker&) = delete;
 
     std::string keyFor(std::string_view utf8) const;
+    std::string keyFor(const std::string& utf8) const;  // no copy for the locale's collation
     bool usesLocale() const { return locale_ != nullptr; }
 
   private:

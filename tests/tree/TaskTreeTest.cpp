@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "tree/SortKey.h"
 
 using namespace tarvelo;
@@ -248,6 +251,28 @@ TEST(TaskTree, BuiltInSortKeyFoldsLatinLetters) {
         EXPECT_LT(p, a) << accented;
         EXPECT_LT(a, next) << accented;
     }
+}
+
+TEST(TaskTree, SortKeysFollowARealLocale) {
+    // A Spanish UTF-8 locale built into a folder of our own, found through LOCPATH.
+    tarvelo::test::TempDir dir;
+    const std::string cmd =
+        "localedef -i es_ES -f UTF-8 '" + (dir / "es_ES.UTF-8").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef (libc-bin, locales) is needed";
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    const SortKeyMaker maker("es_ES.UTF-8");
+    ::unsetenv("LOCPATH");
+    ASSERT_TRUE(maker.usesLocale());
+    std::vector<std::string> names{"b",     "Zeta", "Émile", "apfel", "Eva", "emile",
+                                   "Äpfel", "B",    "Ñu",    "nube",  "Oso"};
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return maker.keyFor(a) < maker.keyFor(b);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"apfel", "Äpfel", "b", "B", "emile", "Émile", "Eva",
+                                               "nube", "Ñu", "Oso", "Zeta"}));
+    EXPECT_FALSE(SortKeyMaker("C").usesLocale());
+    EXPECT_FALSE(SortKeyMaker("C.UTF-8").usesLocale());
+    EXPECT_FALSE(SortKeyMaker("xx_NOWHERE.UTF-8").usesLocale());
 }
 
 TEST(TaskTree, NewKeysAndExhaustion) {
