@@ -34,7 +34,7 @@ bool loadTreeReadOnly(const CliContext& ctx, const char* command, TaskTree& tree
         return false;
     }
     TaskStore store(file);
-    const TareasLoad load = store.cargarTareas(tree, std::string(kClaveRaiz));
+    const TareasLoad load = store.cargarTareas(tree, rootName(ctx.home));
     for (const auto& p : load.problems)
         ctx.err << "tarvelo-cli " << command << ": warning: " << kTareasFile << ": " << p.message
                 << "\n";
@@ -42,6 +42,12 @@ bool loadTreeReadOnly(const CliContext& ctx, const char* command, TaskTree& tree
         if (p.kind == TareasProblem::Kind::Unreadable)
             return false;
     return true;
+}
+
+std::string rootName(const fs::path& home) {
+    const auto layout = settings::LeerIni(home, false);
+    const lang::Mensaje m = lang::LeerMensaje(home, layout.layout.idiomaActual, 109);
+    return m.encontrado && !m.campo(0).empty() ? m.campo(0) : std::string(kClaveRaiz);
 }
 
 std::vector<std::string> windowStateNames(const fs::path& home) {

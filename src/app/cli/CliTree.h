@@ -23,6 +23,10 @@ bool loadTreeReadOnly(const CliContext& ctx, const char* command, TaskTree& tree
 // states (message 102). The digits themselves when the language has none.
 std::vector<std::string> windowStateNames(const std::filesystem::path& home);
 
+// The name a new root takes: field 0 of message 109 of the current language,
+// the root's key when the language has none.
+std::string rootName(const std::filesystem::path& home);
+
 // A JSON string literal for UTF-8 text: quotes, backslashes and control
 // characters escaped; bytes that are no UTF-8 become U+FFFD.
 std::string jsonString(std::string_view utf8);

@@ -31,7 +31,7 @@ void checkTareas(const CliContext& ctx, bool repair, Tally& tally) {
         return;
     TaskTree tree;
     TaskStore store(ctx.home / kTareasFile);
-    const TareasLoad load = store.cargarTareas(tree, std::string(kClaveRaiz));
+    const TareasLoad load = store.cargarTareas(tree, rootName(ctx.home));
     if (load.problems.empty()) {
         ctx.out << kTareasFile << ": ok, " << tree.size() << " entries\n";
         return;
