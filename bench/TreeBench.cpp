@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,12 @@ using namespace tarvelo;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The fastest repetition beside the median: on a machine shared with other
+// work it is the closer estimate of the cost itself.
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 const char* const kWords[] = {
     "Noticias", "tiempo",   "Música",   "recetas", "Zeitung", "página", "Bank",     "viajes",
@@ -117,7 +124,7 @@ void BM_LoadTareas(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(file));
 }
-BENCHMARK(BM_LoadTareas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTareas)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The whole save, fsync of the file and its folder included.
 void BM_SaveTareas(benchmark::State& state) {
@@ -129,7 +136,7 @@ void BM_SaveTareas(benchmark::State& state) {
             state.SkipWithError(r.error.c_str());
     }
 }
-BENCHMARK(BM_SaveTareas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTareas)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The bytes alone, without the disk.
 void BM_EncodeTareas(benchmark::State& state) {
@@ -137,7 +144,7 @@ void BM_EncodeTareas(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(encodeTareas(t));
 }
-BENCHMARK(BM_EncodeTareas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeTareas)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_Search(benchmark::State& state, const char* text) {
     const TaskTree& t = bigTree();
@@ -149,11 +156,21 @@ void BM_Search(benchmark::State& state, const char* text) {
     }
     state.counters["found"] = static_cast<double>(found);
 }
-BENCHMARK_CAPTURE(BM_Search, ascii_rare, "site4711.")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, ascii_common, "BLOG")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, accented, "MÚSICA")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, with_k_or_i, "wiki")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, nothing, "no such text anywhere")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, ascii_rare, "site4711.")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Search, ascii_common, "BLOG")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Search, accented, "MÚSICA")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Search, with_k_or_i, "wiki")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Search, nothing, "no such text anywhere")
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 void BM_OrderFolder(benchmark::State& state) {
     std::mt19937 rng(7);
@@ -170,7 +187,7 @@ void BM_OrderFolder(benchmark::State& state) {
         benchmark::DoNotOptimize(t.node(root).children.data());
     }
 }
-BENCHMARK(BM_OrderFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderFolder)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 long residentKiB() {
     long pages = 0, resident = 0;

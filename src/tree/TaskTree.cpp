@@ -67,12 +67,10 @@ void TaskTree::rehashKeys(std::size_t live) {
     }
 }
 
-void TaskTree::insertKey(NodeId id) {
+void TaskTree::insertKey(NodeId id, std::uint32_t hash) {
     // At most half full, counting the removed entries, so probes stay short.
     if ((keySlotsUsed_ + 1) * 2 > keySlots_.size())
         rehashKeys(count_ + 1);
-    const std::string& key = nodes_[id].key;
-    const std::uint32_t hash = hashKey(key);
     const std::size_t mask = keySlots_.size() - 1;
     std::size_t i = hash & mask;
     while (keySlots_[i].id != kNoNode && keySlots_[i].id != kKeyGone)
@@ -128,15 +126,15 @@ std::vector<NodeId> TaskTree::collectionOrder() const {
 
 NodeId TaskTree::allocate(std::string key, std::string text, int image, NodeId parent) {
     const auto id = static_cast<NodeId>(nodes_.size());
-    TaskNode n;
+    const std::uint32_t hash = hashKey(key);
+    TaskNode& n = nodes_.emplace_back();
     n.key = std::move(key);
     n.text = std::move(text);
     n.image = image;
     n.parent = parent;
-    nodes_.push_back(std::move(n));
     alive_.push_back(true);
     ++count_;
-    insertKey(id);
+    insertKey(id, hash);
     return id;
 }
 

@@ -152,7 +152,7 @@ class TaskTree {
     std::vector<KeySlot> keySlots_;  // a power of two long
     std::size_t keySlotsUsed_ = 0;   // live and removed entries
     std::size_t findSlot(std::string_view key, std::uint32_t hash) const;
-    void insertKey(NodeId id);
+    void insertKey(NodeId id, std::uint32_t hash);
     void eraseKey(NodeId id);
     void rehashKeys(std::size_t live);
     std::vector<TaskTreeObserver*> observers_;
