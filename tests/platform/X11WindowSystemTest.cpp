@@ -499,7 +499,7 @@ TEST(X11ConnectionLostTest, CallsReturnNothingOnceTheServerIsGone) {
     }));
     X11Connection conn(":" + display);
     ASSERT_TRUE(conn.ok());
-    X11WindowSystem ws(conn.get(), conn.screen());
+    X11WindowSystem ws(conn.get(), conn.screen(), conn.displayName());
     EXPECT_FALSE(ws.connectionLost());
 
     server.stop(SIGTERM);

@@ -5,7 +5,8 @@
 namespace tarvelo::platform {
 
 X11Connection::X11Connection(const std::string& display)
-    : connection_(xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_)) {}
+    : connection_(xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_)),
+      displayName_(display) {}
 
 X11Connection::~X11Connection() {
     // xcb_connect returns an error object even on failure; it must be freed too.

@@ -20,10 +20,13 @@ class X11Connection {
     bool ok() const;
     xcb_connection_t* get() const { return connection_; }
     int screen() const { return screen_; }
+    // The name it was opened with; empty for $DISPLAY.
+    const std::string& displayName() const { return displayName_; }
 
   private:
     xcb_connection_t* connection_ = nullptr;
     int screen_ = 0;
+    std::string displayName_;
 };
 
 }  // namespace tarvelo::platform

@@ -224,6 +224,7 @@ struct X11WindowSystem::Impl {
 
     // A connection of our own for fresh server timestamps: waiting for an
     // event on the main one would take events from its owner (Qt).
+    std::string displayName;
     xcb_connection_t* timeConnection = nullptr;
     xcb_window_t timeWindow = XCB_WINDOW_NONE;
 
@@ -262,7 +263,8 @@ struct X11WindowSystem::Impl {
         }
     };
 
-    explicit Impl(xcb_connection_t* connection, int screen) : c(connection) {
+    Impl(xcb_connection_t* connection, int screen, std::string display)
+        : c(connection), displayName(std::move(display)) {
         if (xcb_connection_has_error(c)) {
             return;
         }
@@ -636,7 +638,8 @@ struct X11WindowSystem::Impl {
     // the time of the PropertyNotify that follows.
     xcb_timestamp_t serverTime() {
         if (!timeConnection) {
-            timeConnection = xcb_connect(nullptr, nullptr);
+            timeConnection =
+                xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr);
             if (xcb_connection_has_error(timeConnection)) {
                 return XCB_CURRENT_TIME;
             }
@@ -740,7 +743,7 @@ struct X11WindowSystem::Impl {
             for (auto mods : revealModifiers(grabbedNumLock)) {
                 // Another program may hold the combination; then only the
                 // polled key state sees it.
-                quietly(xcb_grab_key_checked(c, 1, root, mods, code, XCB_GRAB_MODE_ASYNC,
+                quietly(xcb_grab_key_checked(c, 0, root, mods, code, XCB_GRAB_MODE_ASYNC,
                                              XCB_GRAB_MODE_ASYNC));
             }
         }
@@ -760,8 +763,9 @@ struct X11WindowSystem::Impl {
     }
 };
 
-X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screen)
-    : d_(std::make_unique<Impl>(connection, screen)) {}
+X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screen,
+                                 const std::string& displayName)
+    : d_(std::make_unique<Impl>(connection, screen, displayName)) {}
 
 X11WindowSystem::~X11WindowSystem() = default;
 

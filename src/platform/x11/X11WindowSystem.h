@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/WindowSystem.h"
 
@@ -15,7 +16,9 @@ namespace tarvelo::platform {
 // two round trips whatever the number of windows.
 class X11WindowSystem final : public WindowSystem {
   public:
-    X11WindowSystem(xcb_connection_t* connection, int screen);
+    // displayName names the same server for a helper connection of our own
+    // (fresh timestamps); empty means $DISPLAY.
+    X11WindowSystem(xcb_connection_t* connection, int screen, const std::string& displayName = {});
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
