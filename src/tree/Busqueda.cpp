@@ -57,33 +57,54 @@ NoCaseMatcher::NoCaseMatcher(std::string_view needle) : folded_(text::foldCase(n
     anchorHasKOrI_ = anchor_.find_first_of("ki") != std::string::npos;
     charsBefore_ = text::charCount(std::string_view(folded_).substr(0, anchorStart));
     charsAfter_ = text::charCount(std::string_view(folded_).substr(anchorStart + anchor_.size()));
-    // Horspool's shift table over lower-cased bytes.
-    const std::size_t n = anchor_.size();
-    skip_.fill(static_cast<unsigned char>(n > 255 ? 255 : n));
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const std::size_t shift = n - 1 - i;
-        skip_[static_cast<unsigned char>(anchor_[i])] =
-            static_cast<unsigned char>(shift > 255 ? 255 : shift);
+    // The scan looks for the anchor's rarest character (by how often letters
+    // occur in Latin-script text; any other character counts as rare) in
+    // both cases with memchr, and checks the rest of the anchor there.
+    static constexpr std::string_view kCommonFirst = " eaostnirlducmpgbhfvyqwkzjx";
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < anchor_.size(); ++i) {
+        auto rank = [&](char c) {
+            const std::size_t r = kCommonFirst.find(c);
+            return r == std::string_view::npos ? kCommonFirst.size() : r;
+        };
+        if (rank(anchor_[i]) > rank(anchor_[best]))
+            best = i;
     }
+    probeAt_ = best;
+    probeLower_ = anchor_.empty() ? '\0' : anchor_[best];
+    probeUpper_ = (probeLower_ >= 'a' && probeLower_ <= 'z') ? static_cast<char>(probeLower_ - 32)
+                                                             : probeLower_;
 }
 
 std::size_t NoCaseMatcher::anchorAt(std::string_view hay, std::size_t from) const {
     const std::size_t n = anchor_.size();
-    const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
-    const auto* f = reinterpret_cast<const unsigned char*>(anchor_.data());
-    const unsigned char last = f[n - 1];
-    for (std::size_t pos = from; pos + n <= hay.size();) {
-        const unsigned char c = lowerAscii(h[pos + n - 1]);
-        if (c == last) {
-            std::size_t k = 0;
-            while (k + 1 < n && lowerAscii(h[pos + k]) == f[k])
-                ++k;
-            if (k + 1 == n)
-                return pos;
-        }
-        pos += skip_[c];
+    if (hay.size() < n || from > hay.size() - n)
+        return std::string_view::npos;
+    // The probe character of a match starting at p stands at p + probeAt_.
+    const char* const base = hay.data();
+    const char* p = base + from + probeAt_;
+    const char* const end = base + (hay.size() - n) + probeAt_ + 1;
+    auto next = [&](const char* at, char c) {
+        return static_cast<const char*>(std::memchr(at, c, static_cast<std::size_t>(end - at)));
+    };
+    const char* lower = next(p, probeLower_);
+    const char* upper = probeUpper_ != probeLower_ ? next(p, probeUpper_) : nullptr;
+    for (;;) {
+        const char* hit = !lower ? upper : !upper ? lower : std::min(lower, upper);
+        if (!hit)
+            return std::string_view::npos;
+        const std::size_t start = static_cast<std::size_t>(hit - base) - probeAt_;
+        std::size_t k = 0;
+        while (k < n && lowerAscii(static_cast<unsigned char>(base[start + k])) ==
+                            static_cast<unsigned char>(anchor_[k]))
+            ++k;
+        if (k == n)
+            return start;
+        if (hit == lower)
+            lower = next(hit + 1, probeLower_);
+        else
+            upper = next(hit + 1, probeUpper_);
     }
-    return std::string_view::npos;
 }
 
 bool NoCaseMatcher::slowFoundIn(std::string_view hay) const {

@@ -31,7 +31,9 @@ class NoCaseMatcher {
     std::size_t charsAfter_ = 0;
     bool ascii_ = true;  // the folded needle is all ASCII
     bool anchorHasKOrI_ = false;
-    std::array<unsigned char, 256> skip_{};
+    std::size_t probeAt_ = 0;  // the anchor's character that the scan looks for
+    char probeLower_ = 0;
+    char probeUpper_ = 0;
 };
 
 // Every node, the root included, whose name or whole data string (all fields

@@ -50,6 +50,8 @@ TEST(Busqueda, FindsTheTextInNameOrWholeDataString) {
         {"abcabcab", "P3"},
         {"bcabca", "P3"},
         {"abcabcabc", ""},
+        {"X/ABCABCAB", "P3"},
+        {"2026|2", "P2"},
         {"kelvin", "P4"},
         {"ELVIN", "P4"},
         {"istanbul", "P5"},
