@@ -127,6 +127,11 @@ std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem
         return {};
     const std::string clase = NombreDeClase(prueba->className);
     windows.close(prueba->id);
+    if (prueba->pid != 0 && prueba->pid == lanzamiento.pid) {
+        const auto end = espera.ahora() + kPlazoCierre;
+        while (shell.isRunning(lanzamiento.pid) && espera.ahora() < end)
+            espera.pausa(kPausaSondeo);
+    }
     return clase;
 }
 

@@ -31,6 +31,8 @@ struct Espera {
 
 inline constexpr std::chrono::seconds kPlazoClase{30};
 inline constexpr std::chrono::milliseconds kPausaSondeo{100};
+// How long detection waits for a browser it started to end with its test window.
+inline constexpr std::chrono::seconds kPlazoCierre{10};
 
 // A show state outside 0..6 becomes SW_MINIMIZE (6).
 int normalizarEstado(int estado);
@@ -86,7 +88,9 @@ ResultadoPagina LanzarPagina(platform::Shell& shell, platform::WindowSystem& win
 
 // Starts the browser on the test page and waits (at most kPlazoClase) for a
 // window showing it; its class is the answer, empty when none came. The test
-// page is then deleted and the test window closed.
+// page is then deleted and the test window closed; when the browser was
+// started for it, its end is awaited (at most kPlazoCierre), since an address
+// handed to a browser that is ending is lost.
 std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem& windows,
                                   const std::string& ruta,
                                   const std::filesystem::path& paginaPrueba,

@@ -19,7 +19,7 @@ enum ShowState : int {
 };
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     // Full path of the executable of the desktop's default application for
     // text/html (x-scheme-handler/http when none); empty when there is none.
@@ -27,6 +27,8 @@ public:
     // Starts argv[0] with the arguments, never through a shell. Returns the
     // new process's id, 0 when it could not be started.
     virtual std::uint32_t startProcess(const std::vector<std::string>& argv) = 0;
+    // True while a process started here has not ended.
+    virtual bool isRunning(std::uint32_t /*pid*/) { return false; }
 };
 
 }  // namespace tarvelo::platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class FakeShell : public platform::Shell {
     std::vector<std::vector<std::string>> started;
     // Runs at each start, e.g. to make the program's window appear.
     std::function<void(std::uint32_t pid)> onStart;
+    std::set<std::uint32_t> running;  // pids that have not ended
 
     std::string defaultHtmlApplication() override { return browser; }
     std::uint32_t startProcess(const std::vector<std::string>& argv) override {
@@ -24,10 +26,12 @@ class FakeShell : public platform::Shell {
         if (nextPid == 0)
             return 0;
         const auto pid = nextPid++;
+        running.insert(pid);
         if (onStart)
             onStart(pid);
         return pid;
     }
+    bool isRunning(std::uint32_t pid) override { return running.count(pid) > 0; }
 };
 
 }  // namespace tarvelo::test

@@ -141,14 +141,35 @@ TEST_F(DetectionTest, LearnsTheClassOfTheWindowShowingTheTestPage) {
             windows.addWindow(FakeWindow(7, "Navigator", "Mozilla Firefox").withPid(100));
         if (n == 5)
             windows.find(7)->title = "KRB - Tvl - Test page \xe2\x80\x94 Mozilla Firefox";
+        if (n == 8)
+            shell.running.erase(100);  // the browser ends with its window
     };
     EXPECT_EQ(ObtenerClaseNavegador(shell, windows, navegador.ruta, page, espera), "Navigator");
     EXPECT_THAT(shell.started, ElementsAre(std::vector<std::string>{navegador.ruta, "--new-window",
                                                                     page.string()}));
-    EXPECT_EQ(pauses, 5);
+    EXPECT_EQ(pauses, 8) << "returns once the browser it started has ended";
     EXPECT_FALSE(std::filesystem::exists(page));
     // Minimised as soon as it appeared, closed once recognised.
     EXPECT_THAT(windows.commandLog(), ElementsAre("minimize 7", "close 7"));
+}
+
+TEST_F(DetectionTest, WaitsBoundedlyAndOnlyForABrowserItStarted) {
+    // A browser that was running already shows the page: nothing to wait for.
+    shell.running.insert(55);
+    windows.addWindow(FakeWindow(7, "Navigator", "KRB - Tvl - Test page").withPid(55));
+    EXPECT_EQ(ObtenerClaseNavegador(shell, windows, navegador.ruta, page, espera), "Navigator");
+    EXPECT_EQ(pauses, 0);
+
+    // One that never ends is waited for kPlazoCierre.
+    windows.removeWindow(7);
+    ASSERT_TRUE(CrearPaginaPrueba(page));
+    shell.onStart = [&](std::uint32_t pid) {
+        windows.addWindow(FakeWindow(8, "Navigator", "KRB - Tvl - Test").withPid(pid));
+    };
+    const auto start = now;
+    EXPECT_EQ(ObtenerClaseNavegador(shell, windows, navegador.ruta, page, espera), "Navigator");
+    EXPECT_GE(now - start, kPlazoCierre);
+    EXPECT_LT(now - start, kPlazoCierre + kPausaSondeo * 2);
 }
 
 TEST_F(DetectionTest, GivesUpAfterThirtySeconds) {

@@ -91,4 +91,9 @@ std::uint32_t DesktopShell::startProcess(const std::vector<std::string>& argv) {
     return static_cast<std::uint32_t>(pid);
 }
 
+bool DesktopShell::isRunning(std::uint32_t pid) {
+    // Our reaper has collected the process once it ended, so the pid is free.
+    return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 }  // namespace tarvelo::platform

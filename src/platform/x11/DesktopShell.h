@@ -16,6 +16,7 @@ class DesktopShell final : public Shell {
   public:
     std::string defaultHtmlApplication() override;
     std::uint32_t startProcess(const std::vector<std::string>& argv) override;
+    bool isRunning(std::uint32_t pid) override;
 };
 
 }  // namespace tarvelo::platform
