@@ -67,10 +67,6 @@ std::deque<QString>& siguientesArchivos() {
     static std::deque<QString> cola;
     return cola;
 }
-bool& hayArchivoDePrueba() {
-    static bool hay = false;
-    return hay;
-}
 
 // Seconds since midnight, as the keyboard timer counts them.
 double segundosDelDia() {
@@ -912,7 +908,6 @@ void frmPpal::clicIr() {
 
 void frmPpal::setSiguienteArchivo(const QString& archivo) {
     siguientesArchivos().push_back(archivo);
-    hayArchivoDePrueba() = true;
 }
 
 void frmPpal::clicBrowse() {

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -86,6 +87,8 @@ class frmPpalWidgetTest : public QObject {
 
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
+    // Both models are checked through every flow of the window.
+    std::unique_ptr<QAbstractItemModelTester> testerArbol, testerLista;
     QList<Lanzamiento> lanzados;
 
     QTreeView* trv() { return ppal->findChild<QTreeView*>(QStringLiteral("trvTareas")); }
@@ -126,10 +129,18 @@ class frmPpalWidgetTest : public QObject {
         ppal = std::make_unique<frmPpal>();
         ppal->pausaPaginasMs = 20;
         ppal->Cargar();
+        const auto modo = QAbstractItemModelTester::FailureReportingMode::QtTest;
+        testerArbol = std::make_unique<QAbstractItemModelTester>(ppal->modeloArbol(), modo);
+        testerLista = std::make_unique<QAbstractItemModelTester>(ppal->modeloLista(), modo);
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
     }
     frmDetalles* detalles() { return ppal->detalles(); }
+    void descargar() {
+        testerArbol.reset();
+        testerLista.reset();
+        ppal.reset();
+    }
     static QTreeWidgetItem* item(QTreeWidget* t, const char* text) {
         const auto found =
             t->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
@@ -163,7 +174,7 @@ class frmPpalWidgetTest : public QObject {
     void cleanup() {
         if (ppal && ppal->detalles())
             delete ppal->detalles();
-        ppal.reset();
+        descargar();
         AperturaPaginas::setLanzador({});
         dir.reset();
     }
@@ -467,7 +478,7 @@ class frmPpalWidgetTest : public QObject {
         NodeId lleno = t.addChild(r, "C2", "Full", IMG_CARPETA);
         for (int n = 2; n <= 0x7FFF; ++n)
             t.addChild(lleno, hexKey('P', n), "p", IMG_PAGINA);
-        ppal.reset();
+        descargar();
         dir->write("Tareas.mwl", *encodeTareas(t));
         cargar();
         ppal->Nueva(QStringLiteral("P"), QStringLiteral("http://x.example/"));
@@ -618,7 +629,7 @@ class frmPpalWidgetTest : public QObject {
     }
 
     void tickedPagesOpenAtLoadWhenTheOptionSaysSo() {
-        ppal.reset();
+        descargar();
         app().dicOpciones.set("optIniPag", "1");
         cargar();
         app().dicOpciones.set("optIniPag", "0");
@@ -690,7 +701,7 @@ class frmPpalWidgetTest : public QObject {
     }
 
     void damagedFileIsReportedAndKept() {
-        ppal.reset();
+        descargar();
         const std::string bytes = tareasDePrueba();
         dir->write("Tareas.mwl", bytes.substr(0, bytes.size() - 5));  // cut in the last record
         MessageBox::setNextAnswer(QMessageBox::Ok);
