@@ -12,6 +12,12 @@
 
 using namespace tarvelo;
 
+// glibc keeps the LOCPATH search list it builds for a locale load for the rest
+// of the process; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 namespace {
 
 // Writes every observer call as a line, with the tree's state at that moment,
