@@ -469,6 +469,13 @@ class frmPpalWidgetTest : public QObject {
                 .size(),
             1);
         QCOMPARE(item(copia, "Deep")->parent(), sub);
+        // Clicking a page of the copy chooses the page's folder.
+        QTreeWidgetItem* deep = item(copia, "Deep");
+        copia->scrollToItem(deep);
+        QTest::mouseClick(copia->viewport(), Qt::LeftButton, {},
+                          copia->visualItemRect(deep).center());
+        QCOMPARE(en<QLineEdit>(detalles(), "txtCarpetaSel")->text(),
+                 QStringLiteral("My pages\\Later folder\\Sub"));
     }
 
     void exhaustedKeysAreToldAndNothingIsAdded() {
