@@ -163,6 +163,15 @@ TEST_F(FakeBrowserTest, CommandLineTool) {
     EXPECT_EQ(ids, test::wmctrlWindows(kClass));
     EXPECT_TRUE(ids.count(id));
 
+    // No application for HTML anywhere: the tool says how to choose one.
+    const auto empty = test::quoted((dir_->path() / "empty").string());
+    const auto none = test::run("env XDG_DATA_HOME=" + empty + " XDG_DATA_DIRS=" + empty +
+                                " XDG_CONFIG_HOME=" + empty + " XDG_CONFIG_DIRS=" + empty + " " +
+                                cli + " browser");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.output.find("No default web browser"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("xdg-settings set default-web-browser"), std::string::npos);
+
     const auto noDisplay = test::run("env -u DISPLAY " + cli + " windows --class FakeBrowser");
     EXPECT_EQ(noDisplay.status, 1);
     EXPECT_NE(noDisplay.output.find("needs an X11 display"), std::string::npos) << noDisplay.output;
