@@ -21,7 +21,7 @@ BENCH_PACKAGES=(
 # The program cannot start without a web browser registered for HTML, and shows
 # itself on a private display when there is none.
 RUN_PACKAGES=(
-    xvfb xauth openbox dbus dbus-x11 x11-utils imagemagick
+    xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl imagemagick
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
 )
 

@@ -51,6 +51,9 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen) {
     // The load.
     TraducirForm(this);
     lblVersion->setText(lblVersion->text() + QLatin1Char(' ') + versionPrograma());
+    // Only the main window may carry the bare title by which a second start
+    // looks for the first one.
+    setWindowTitle(windowTitle() + QLatin1Char(' ') + versionPrograma());
     for (QLabel* small : {lblDescripcion, lblWarning}) {
         QFont f = small->font();
         f.setPointSize(7);

@@ -175,13 +175,19 @@ bool DialogChrome::eventFilter(QObject* watched, QEvent* event) {
                 break;
             case QEvent::Show:
                 mostrado_ = true;
-                // Some window managers place a new window by their own rule;
-                // asking again once it is mapped puts it where it belongs.
-                if (objetivo_)
-                    QTimer::singleShot(0, dialog_, [this, at = *objetivo_] {
-                        dialog_->move(at);
-                        objetivo_.reset();
+                break;
+            case QEvent::Move:
+                // A window manager may first place a new window by its own
+                // rule, or report the place of its frame before moving it:
+                // the saved place is asked for again, a few times at most,
+                // until the user moves the window himself.
+                if (objetivo_ && dialog_->pos() != *objetivo_ && reintentos_ > 0) {
+                    --reintentos_;
+                    QTimer::singleShot(0, dialog_, [this] {
+                        if (objetivo_)
+                            dialog_->move(*objetivo_);
                     });
+                }
                 break;
             case QEvent::Hide:
             case QEvent::Close:
@@ -194,12 +200,31 @@ bool DialogChrome::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (event->type() == QEvent::MouseButtonPress && opciones_.arrastrable) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
+    if (!opciones_.arrastrable)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (me->button() != Qt::LeftButton)
+                return false;
+            objetivo_.reset();
+            arrastre_ = Arrastre{me->globalPosition().toPoint(), dialog_->pos()};
             ArrastrarVentana(dialog_);
             return true;
-        }
+        case QEvent::MouseMove:
+            // The window manager took the move over, unless the pointer still
+            // reaches us with the button held: then the window follows it here.
+            if (arrastre_ && (me->buttons() & Qt::LeftButton))
+                dialog_->move(arrastre_->ventana + me->globalPosition().toPoint() -
+                              arrastre_->puntero);
+            return arrastre_.has_value();
+        case QEvent::MouseButtonRelease:
+            if (me->button() != Qt::LeftButton || !arrastre_)
+                return false;
+            arrastre_.reset();
+            return true;
+        default:
+            return false;
     }
     return false;
 }

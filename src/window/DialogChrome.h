@@ -69,7 +69,13 @@ class DialogChrome : public QObject {
     ImagenSvg* imgTituloSF_ = nullptr;
     QLabel* lblTitulo_ = nullptr;
     bool mostrado_ = false;
-    std::optional<QPoint> objetivo_;  // PosVentanas place, until the first show
+    std::optional<QPoint> objetivo_;  // the PosVentanas place, until the user moves it
+    int reintentos_ = 3;
+    struct Arrastre {
+        QPoint puntero;  // where the left button went down, on the screen
+        QPoint ventana;  // where the window was then
+    };
+    std::optional<Arrastre> arrastre_;
 };
 
 }  // namespace tarvelo

@@ -1,0 +1,342 @@
+#include "app/Programa.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+
+#include <iostream>
+
+#include "app/Aplicacion.h"
+#include "app/Comandos.h"
+#include "app/ComandosWeb.h"
+#include "app/MessageBox.h"
+#include "app/frmMenuPpal.h"
+#include "app/frmMsgCierre.h"
+#include "app/frmSplash.h"
+#include "browser/Navegador.h"
+#include "browser/PaginaPrueba.h"
+#include "common/DataDir.h"
+#include "lang/Languages.h"
+#include "lang/Textos.h"
+#include "platform/InstanceLock.h"
+#include "platform/x11/DesktopShell.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "settings/Layout.h"
+#include "settings/Opciones.h"
+#include "tree/frmDetalles.h"
+#include "window/DialogChrome.h"
+#include "window/Twips.h"
+#include "window/frmPpal.h"
+
+namespace tarvelo {
+
+namespace {
+
+QString titulo() {
+    return QString::fromLatin1(kTituloPpal);
+}
+
+// Lets pending window messages run until the window is on screen and
+// painted, for a moment at most.
+void pintar(QWidget* w) {
+    QCoreApplication::processEvents();
+    const QDeadlineTimer limite(1000);
+    while (w->windowHandle() && !w->windowHandle()->isExposed() && !limite.hasExpired())
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A pause that keeps the windows painted but takes no input.
+void esperarPintando(std::chrono::milliseconds ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Hands the X events of Qt's connection to the backend (the grabbed reveal
+// key); Qt still handles every event itself.
+class FiltroX11 : public QAbstractNativeEventFilter {
+  public:
+    explicit FiltroX11(platform::X11WindowSystem& ws) : ws_(ws) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t")
+            ws_.handleEvent(message);
+        return false;
+    }
+
+  private:
+    platform::X11WindowSystem& ws_;
+};
+
+// F1 opens the help at the context of the control that has the focus.
+class FiltroAyuda : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
+            return false;
+        MostrarAyuda(QApplication::activeWindow(), contextoAyudaDe(QApplication::focusWidget()));
+        return true;
+    }
+};
+
+int pantallaDe(const QByteArray& display) {
+    const int colon = display.lastIndexOf(':');
+    const int dot = display.lastIndexOf('.');
+    return dot > colon ? display.mid(dot + 1).toInt() : 0;
+}
+
+}  // namespace
+
+Programa::Programa() {
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        windows_ = std::make_unique<platform::X11WindowSystem>(x11->connection(),
+                                                               pantallaDe(qgetenv("DISPLAY")));
+        filtroX11_ = std::make_unique<FiltroX11>(*windows_);
+        qApp->installNativeEventFilter(filtroX11_.get());
+        app().windowSystem = windows_.get();
+    }
+    shell_ = std::make_unique<platform::DesktopShell>();
+    app().shell = shell_.get();
+    filtroAyuda_ = std::make_unique<FiltroAyuda>();
+    qApp->installEventFilter(filtroAyuda_.get());
+}
+
+Programa::~Programa() {
+    if (filtroX11_)
+        qApp->removeNativeEventFilter(filtroX11_.get());
+    if (app().windowSystem == windows_.get())
+        app().windowSystem = nullptr;
+    if (app().shell == shell_.get())
+        app().shell = nullptr;
+    delete ppal_;
+    delete splash_;
+    delete menu_;
+}
+
+bool Programa::prepararDirectorio() {
+    app().dataDir = defaultDataDirectory();
+    const std::string error = ensureDataDirectory(app().dataDir);
+    if (error.empty())
+        return true;
+    MessageBox::critico(
+        nullptr,
+        QStringLiteral("Tarvelo cannot use its data folder %1:\n%2")
+            .arg(QString::fromStdString(app().dataDir.string()), QString::fromStdString(error)),
+        titulo());
+    return false;
+}
+
+bool Programa::esPrimeraInstancia() {
+    lock_ = std::make_unique<platform::InstanceLock>(app().dataDir);
+    switch (lock_->tryAcquire()) {
+        case platform::InstanceLock::Result::Acquired:
+            return true;
+        case platform::InstanceLock::Result::HeldByAnother:
+            return false;
+        case platform::InstanceLock::Result::Failed:
+            // Without a lock a second start cannot be told apart; run anyway.
+            std::cerr << "tarvelo: " << lock_->error() << "\n";
+            return true;
+    }
+    return true;
+}
+
+void Programa::atenderOtraInstancia() {
+    if (windows_) {
+        const auto id = windows_->findWindow(kClaseVentanas, std::string_view(kTituloPpal));
+        const auto info = id ? windows_->window(id) : std::nullopt;
+        if (info && info->visible) {
+            if (info->minimised)
+                windows_->sendSystemCommand(id, platform::SystemCommand::Restore);
+            return;
+        }
+    }
+    MessageBox::aviso(nullptr,
+                      QStringLiteral("A previous instance of the application is running in "
+                                     "invisible mode"),
+                      titulo());
+}
+
+void Programa::borrarPaginaPrueba() {
+    browser::BorrarPaginaPrueba(browser::rutaPaginaPrueba(app().dataDir));
+}
+
+void Programa::fijarWebBase() {
+    app().strWebBase = std::string(kWebBase);
+}
+
+void Programa::leerIni() {
+    const settings::IniReadResult r = settings::LeerIni(app().dataDir);
+    // A language whose files are gone gives way to a complete one.
+    const lang::StartLanguage idioma = lang::startLanguage(app().dataDir, r.layout.idiomaActual);
+    app().idiomaActual = idioma.idioma;
+    if (!idioma.problem.empty())
+        std::cerr << "tarvelo: " << idioma.problem << "\n";
+    app().posVentanas = r.layout.posVentanas;
+    for (const std::string& p : r.problems)
+        std::cerr << "tarvelo: Tvl.ini: " << p << "\n";
+}
+
+void Programa::cargarMenu() {
+    menu_ = new frmMenuPpal;
+    menu_->cargarIdiomas(lang::listLanguages(app().dataDir));
+    menu_->TildarMenuInicial();
+    connect(menu_, &frmMenuPpal::submenu, this, &Programa::submenu);
+}
+
+void Programa::mostrarSplash() {
+    splash_ = new frmSplash;
+    splash_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    splash_->show();
+    pintar(splash_);
+}
+
+void Programa::crearPaginaPrueba() {
+    browser::CrearPaginaPruebaConReintentos(browser::rutaPaginaPrueba(app().dataDir));
+}
+
+bool Programa::obtenerNavegador() {
+    app().rutaNavegador = browser::ObtenerNavegador(*shell_);
+    return !app().rutaNavegador.empty();
+}
+
+void Programa::sinNavegador() {
+    delete menu_;
+    delete splash_;
+    MessageBox::critico(nullptr, LeerMensaje(114).value(0), titulo());
+    borrarPaginaPrueba();
+}
+
+void Programa::obtenerClaseNavegador() {
+    if (!windows_)
+        return;
+    try {
+        browser::Espera espera{[] { return std::chrono::steady_clock::now(); }, esperarPintando};
+        app().claseNavegador =
+            browser::ObtenerClaseNavegador(*shell_, *windows_, app().rutaNavegador,
+                                           browser::rutaPaginaPrueba(app().dataDir), espera);
+    } catch (...) {
+        app().claseNavegador.clear();
+    }
+}
+
+void Programa::leerCfg() {
+    settings::CfgReadResult r = settings::LeerCfg(app().dataDir);
+    app().dicOpciones = std::move(r.opciones);
+    for (const std::string& p : r.problems)
+        std::cerr << "tarvelo: Cfg.mwl: " << p << "\n";
+}
+
+void Programa::cargarPpal() {
+    ppal_ = new frmPpal;
+    ppal_->setMenus(menu_->mnuTrvTareas, menu_->mnuLsvTareas);
+    ppal_->alDescargar = [this](frmPpal& p) { descargar(p); };
+    conectarBarra();
+    // Where F1 opens the help for the main window's lists.
+    const std::pair<const char*, int> contextos[] = {{"trvTareas", 200},
+                                                     {"lsvTareas", 200},
+                                                     {"txtDescrip", 200},
+                                                     {"txtUrl", 200},
+                                                     {"lsvResultados", 300}};
+    for (const auto& c : contextos)
+        if (auto* w = ppal_->findChild<QWidget*>(QLatin1String(c.first)))
+            w->setProperty(kPropiedadContextoAyuda, c.second);
+    ppal_->Cargar();
+    delete splash_;
+    ppal_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ppal_->show();
+    ppal_->raise();
+    ppal_->activateWindow();
+}
+
+void Programa::conectarBarra() {
+    auto* tlb = ppal_->findChild<QToolBar*>(QStringLiteral("tlbHerramientas"));
+    if (!tlb)
+        return;
+    const std::pair<const char*, QMenu*> botones[] = {{"ABM", menu_->mnuDir},
+                                                      {"Importar", menu_->mnu_Importar},
+                                                      {"Opciones", menu_->mnu_Opciones},
+                                                      {"Ayuda", menu_->mnu_Ayud}};
+    for (const auto& boton : botones) {
+        QMenu* menu = boton.second;
+        QAction* a = tlb->findChild<QAction*>(QLatin1String(boton.first));
+        if (!a)
+            continue;
+        connect(a, &QAction::triggered, menu,
+                [menu, tlb, a] { frmMenuPpal::mostrarBajoBoton(menu, tlb, a); });
+    }
+}
+
+frmMenuPpal* Programa::menu() const {
+    return menu_;
+}
+
+frmPpal* Programa::ppal() const {
+    return ppal_;
+}
+
+QWidget* Programa::ventanaPpal() const {
+    return ppal_;
+}
+
+void Programa::submenu(const QString& key) {
+    if (key == u"Idioma") {
+        RecaptionarIdioma();
+        refrescarTrasIdioma();
+    } else if (key == u"Ayuda") {
+        MostrarAyuda(ppal_);
+    } else if (key == u"AcercaDe") {
+        MostrarAcercaDe(ppal_);
+    } else if (!AbrirComandoWeb(ppal_, key) && ppal_) {
+        ppal_->Submenues(key);
+    }
+}
+
+void Programa::refrescarTrasIdioma() {
+    if (!ppal_)
+        return;
+    ppal_->nombresEstado = LeerMensaje(102).mid(0, 3);
+    // Lists the selected folder, or the folder of the selected page with
+    // that page's row selected, and scrolls the node into view.
+    ppal_->CliquearNodo(ppal_->claveNodoSeleccionado());
+}
+
+void Programa::descargar(frmPpal& ppal) {
+    ppal.hide();
+    auto* cierre = new frmMsgCierre;
+    cierre->show();
+    pintar(cierre);
+
+    app().posVentanas[POS_PPAL] = {twips::deY(ppal.y()), twips::deX(ppal.x())};
+    const SaveResult ini = settings::GuardarIni(
+        app().dataDir, settings::Layout{app().idiomaActual, app().posVentanas});
+    if (!ini.ok)
+        MessageBox::critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
+                            titulo());
+    ppal.GuardarTareas();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // Every other window, the hidden menu window included, then the notice.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == cierre || w == &ppal || w->inherits("QMenu") || w == menu_)
+            continue;
+        if (!w->objectName().isEmpty())
+            w->close();
+    }
+    delete menu_;
+    delete cierre;
+
+    borrarPaginaPrueba();
+    RestaurarProcVentana(&ppal);
+}
+
+}  // namespace tarvelo

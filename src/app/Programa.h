@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+#include "app/Arranque.h"
+
+class QAbstractNativeEventFilter;
+class QWidget;
+
+namespace tarvelo {
+
+namespace platform {
+class InstanceLock;
+class X11WindowSystem;
+class DesktopShell;
+}  // namespace platform
+
+class frmMenuPpal;
+class frmSplash;
+class frmPpal;
+
+// The window class of Tarvelo's windows (the class part of WM_CLASS), by
+// which a second start finds the first one's main window.
+inline constexpr const char* kClaseVentanas = "Tarvelo";
+// The main window's title, caption 0029 in every language.
+inline constexpr const char* kTituloPpal = "Tarvelo";
+
+// The windowed program: the real start-up steps, the wiring of the menus to
+// the main window, and the shutdown sequence that the main window's unload
+// runs. Lives from the program's entry to its end.
+class Programa : public QObject, public PasosArranque {
+    Q_OBJECT
+  public:
+    Programa();
+    ~Programa() override;
+
+    bool prepararDirectorio() override;
+    bool esPrimeraInstancia() override;
+    void atenderOtraInstancia() override;
+    void borrarPaginaPrueba() override;
+    void fijarWebBase() override;
+    void leerIni() override;
+    void cargarMenu() override;
+    void mostrarSplash() override;
+    void crearPaginaPrueba() override;
+    bool obtenerNavegador() override;
+    void sinNavegador() override;
+    void obtenerClaseNavegador() override;
+    void leerCfg() override;
+    void cargarPpal() override;
+
+    // The unload of the main window: main window hidden, closing notice,
+    // PosVentanas[0], GuardarIni, GuardarTareas, every other window unloaded,
+    // test page removed. A save that fails is told to the user.
+    void descargar(frmPpal& ppal);
+
+    // Runs a command of the dispatcher: the shell's own (Idioma, Ayuda,
+    // AcercaDe, the web commands) here, every other one in the main window.
+    void submenu(const QString& key);
+
+    frmMenuPpal* menu() const;
+    frmPpal* ppal() const;
+    // The main window as a plain widget, for code that needs no more.
+    QWidget* ventanaPpal() const;
+
+  private:
+    void conectarBarra();
+    void refrescarTrasIdioma();
+    void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
+
+    std::unique_ptr<platform::InstanceLock> lock_;
+    std::unique_ptr<platform::X11WindowSystem> windows_;
+    std::unique_ptr<platform::DesktopShell> shell_;
+    std::unique_ptr<QAbstractNativeEventFilter> filtroX11_;
+    std::unique_ptr<QObject> filtroAyuda_;
+    QPointer<frmMenuPpal> menu_;
+    QPointer<frmSplash> splash_;
+    QPointer<frmPpal> ppal_;
+};
+
+}  // namespace tarvelo
