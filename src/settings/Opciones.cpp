@@ -114,7 +114,12 @@ SaveResult ReconstruirCfg(const fs::path& dataDir,
     for (std::size_t i = 0; i < kOptionGroups.size(); ++i) {
         const std::string key = kOptionGroups[i].key;
         const std::string value = std::to_string(selected[i]);
-        content += "[" + key.substr(3) + "]=" + value + "\r\n";
+        // Appended piece by piece: GCC 12 misreports "literal" + string at -O3.
+        content += '[';
+        content.append(key, 3);
+        content += "]=";
+        content += value;
+        content += "\r\n";
         opciones.set(key, value);
     }
     return saveFileAtomically(dataDir / "Cfg.mwl", content);
