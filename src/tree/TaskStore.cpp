@@ -332,7 +332,8 @@ class Builder {
         if (tree_.empty())
             makeRoot();
         resolveWaiting();
-        for (Record& rec : repeated_) {
+        for (std::size_t r = 0; r < repeated_.size(); ++r) {
+            Record rec = std::move(repeated_[r]);
             const std::string key = freeKeyLike(rec.key);
             problem(TareasProblem::Kind::RepeatedKey, rec, key,
                     rec.key.empty() ? "has no key; kept as " + key
@@ -409,7 +410,7 @@ class Builder {
 
     void add(Record&& rec, std::size_t index, NodeId parent) {
         const NodeId id = placeQuietly(std::move(rec), parent);
-        if (!waiting_.empty())
+        if (id != kNoNode && !waiting_.empty())
             drainWaiters(tree_.node(id).key, index);
     }
 
@@ -435,24 +436,32 @@ class Builder {
                     problem(
                         TareasProblem::Kind::ParentLater, pend.rec, {},
                         "comes before its parent \"" + pend.rec.parentKey + "\"; kept under it");
-                const std::string childKey = pend.rec.key;
-                placeQuietly(std::move(pend.rec), parent);
-                added.emplace_back(childKey, pend.index);
+                const NodeId child = placeQuietly(std::move(pend.rec), parent);
+                if (child != kNoNode)
+                    added.emplace_back(tree_.node(child).key, pend.index);
             }
         }
     }
 
-    // add() without draining: drainWaiters does that itself.
+    // add() without draining: drainWaiters does that itself. A key taken
+    // meanwhile by a record placed earlier sends the record to the repeated
+    // ones, which get keys of their own at the end.
     NodeId placeQuietly(Record&& rec, NodeId parent) {
         // A page cannot hold children; what names a page as parent goes to its folder.
-        if (tree_.node(parent).isPage()) {
-            problem(TareasProblem::Kind::PageParent, rec, {},
-                    "names the page \"" + tree_.node(parent).key +
-                        "\" as its parent; kept in that page's folder");
-            parent = tree_.node(parent).parent;
-        }
+        const NodeId page = tree_.node(parent).isPage() ? parent : kNoNode;
+        if (page != kNoNode)
+            parent = tree_.node(page).parent;
         std::string key = rec.key;
-        const NodeId id = tree_.addChild(parent, std::move(key), std::move(rec.text), rec.image);
+        std::string text = rec.text;  // kept for the messages, and for a refused record
+        const NodeId id = tree_.addChild(parent, std::move(key), std::move(text), rec.image);
+        if (id == kNoNode) {
+            repeated_.push_back(std::move(rec));
+            return kNoNode;
+        }
+        if (page != kNoNode)
+            problem(TareasProblem::Kind::PageParent, rec, {},
+                    "names the page \"" + tree_.node(page).key +
+                        "\" as its parent; kept in that page's folder");
         setAttributes(id, rec);
         return id;
     }
@@ -476,11 +485,17 @@ class Builder {
                 auto it = waiting_.find(pend.rec.parentKey);
                 if (it != waiting_.end()) {
                     auto& list = it->second;
-                    list.erase(std::find(list.begin(), list.end(), w));
+                    auto pos = std::find(list.begin(), list.end(), w);
+                    if (pos != list.end())
+                        list.erase(pos);
                     if (list.empty())
                         waiting_.erase(it);
                 }
                 pend.placed = true;
+                if (pend.rec.key.empty() || tree_.find(pend.rec.key) != kNoNode) {
+                    repeated_.push_back(std::move(pend.rec));  // told about once, in finish()
+                    continue;
+                }
                 problem(TareasProblem::Kind::UnknownParent, pend.rec, {},
                         "names a parent \"" + pend.rec.parentKey +
                             "\" that is in no record; kept under the root");

@@ -359,3 +359,47 @@ TEST(TaskStore, DamagedFileIsKeptOnceBeforeTheFirstSave) {
     ASSERT_TRUE(store.guardarTareas(t).ok);
     EXPECT_FALSE(fs::exists(dir / "Tareas.mwl.bak.2"));
 }
+
+TEST(TaskStore, AnyCutOrDamagedByteLoadsWhatItCan) {
+    const std::string file =
+        tarvelo::readWholeFile(tarvelo::test::dataFile("tree/Tareas.mwl")).value();
+    TaskTree whole;
+    ASSERT_TRUE(decodeTareas(file, whole, "R").problems.empty());
+    std::size_t lastRecords = 0;
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        TaskTree t;
+        const TareasLoad load = decodeTareas(std::string_view(file).substr(0, cut), t, "R");
+        // Every complete record is in; a cut inside a record is told as such.
+        EXPECT_EQ(t.size(), std::max<std::size_t>(load.records, 1)) << cut;
+        EXPECT_GE(load.records, lastRecords) << cut;
+        lastRecords = load.records;
+        for (const auto& p : load.problems)
+            EXPECT_EQ(p.kind, Kind::Truncated) << cut;
+    }
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        for (char b : {'\x00', '\xFF', '\x08'}) {
+            std::string bad = file;
+            bad[at] = b;
+            TaskTree t;
+            decodeTareas(bad, t, "R");
+            ASSERT_FALSE(t.empty()) << at;
+            EXPECT_EQ(t.node(t.root()).parent, kNoNode);
+        }
+    }
+}
+
+TEST(TaskStore, KeyTakenWhileARecordWaitsForItsParent) {
+    // P2 waits for C5; another P2 comes first; both are kept.
+    TaskTree t;
+    const TareasLoad load =
+        decodeTareas(record("", "CR", "R", "") + record("C5", "P2", "waiting") +
+                         record("CR", "P2", "placed") + record("CR", "C5", "late parent"),
+                     t, "unused");
+    EXPECT_EQ(t.size(), 4u);
+    EXPECT_EQ(t.node(t.find("P2")).text, "placed");
+    ASSERT_EQ(kinds(load), (std::vector<Kind>{Kind::ParentLater, Kind::RepeatedKey}));
+    const std::string kept = load.problems[1].keptAs;
+    ASSERT_NE(t.find(kept), kNoNode);
+    EXPECT_EQ(t.node(t.find(kept)).text, "waiting");
+    EXPECT_EQ(parentOf(t, kept), "C5");
+}
