@@ -427,6 +427,17 @@ class AppWidgetTest : public QObject {
         app().strWebBase = "https://www.tarvelo.example/";
         p.cargarMenu();
         p.cargarPpal();
+        // The toolbar's menu buttons open their menu just under the button.
+        QVERIFY(QTest::qWaitForWindowExposed(p.ppal(), 30000));
+        auto* tlb = p.ppal()->findChild<QToolBar*>(s("tlbHerramientas"));
+        QAction* ayuda = tlb->findChild<QAction*>(s("Ayuda"));
+        ayuda->trigger();
+        QVERIFY(esperar([&] { return p.menu()->mnu_Ayud->isVisible(); }));
+        const QWidget* boton = tlb->widgetForAction(ayuda);
+        QCOMPARE(p.menu()->mnu_Ayud->pos(), QPoint(boton->mapToGlobal(QPoint(0, 0)).x(),
+                                                   tlb->mapToGlobal(QPoint(0, tlb->height())).y()));
+        p.menu()->mnu_Ayud->hide();
+
         std::vector<std::pair<QString, int>> abiertas;
         AperturaPaginas::setLanzador(
             [&](const QString& address, int digito) { abiertas.emplace_back(address, digito); });
