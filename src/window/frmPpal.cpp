@@ -29,6 +29,7 @@
 #include <filesystem>
 
 #include "app/Aplicacion.h"
+#include "app/Comandos.h"
 #include "app/MessageBox.h"
 #include "browser/AperturaPaginas.h"
 #include "lang/Textos.h"
@@ -965,11 +966,36 @@ void frmPpal::Submenues(const QString& clave) {
         Editar();
     } else if (clave == u"Eliminar") {
         Eliminar(true);
+    } else if (clave == u"Idioma") {
+        RecaptionarIdioma();
+        refrescarTrasIdioma();
+    } else if (clave == u"Ayuda") {
+        MostrarAyuda(this);
+    } else if (clave == u"AcercaDe") {
+        MostrarAcercaDe(this);
     } else {
         // The web commands; "Favoritos", "Bookmarks", "ExeAd" and
         // "Preferencias" belong to windows the program does not have yet and,
         // like any unknown key, do nothing.
+        AbrirComandoWeb(this, clave);
     }
+}
+
+// After a language switch: the state names again, and the page list of the
+// selected folder, or of the selected page's folder with its row selected.
+void frmPpal::refrescarTrasIdioma() {
+    nombresEstado = LeerMensaje(102).mid(0, 3);
+    NodeId id = nodoSeleccionado();
+    if (id == kNoNode)
+        return;
+    const TaskNode& n = tree_.node(id);
+    if (n.isFolder()) {
+        listar(id);
+    } else {
+        listar(n.parent);
+        seleccionarFilaDe(id);
+    }
+    mostrarNodo(id);
 }
 
 void frmPpal::ConfirmarSalida() {

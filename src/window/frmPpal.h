@@ -152,6 +152,7 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     void abrirPagina(NodeId id);
     void clicIr();
     void clicBrowse();
+    void refrescarTrasIdioma();
     void listar(NodeId carpeta);
     void avisarDanio();
     QString rutaCarpeta(NodeId id) const;

@@ -228,7 +228,7 @@ class frmPpalWidgetTest : public QObject {
         QVERIFY(!ppal->flgTrvSucio);
         // Enter in the box moves on to the page list.
         QTest::keyClick(txtDescrip(), Qt::Key_Return);
-        QVERIFY(lsv()->hasFocus());
+        QCOMPARE(ppal->focusWidget(), lsv());
 
         // A press on empty tree area forgets the current node.
         QTest::mouseClick(trv()->viewport(), Qt::LeftButton, {},
