@@ -289,25 +289,9 @@ QWidget* Programa::ventanaPpal() const {
 }
 
 void Programa::submenu(const QString& key) {
-    if (key == u"Idioma") {
-        RecaptionarIdioma();
-        refrescarTrasIdioma();
-    } else if (key == u"Ayuda") {
-        MostrarAyuda(ppal_);
-    } else if (key == u"AcercaDe") {
-        MostrarAcercaDe(ppal_);
-    } else if (!AbrirComandoWeb(ppal_, key) && ppal_) {
+    // Every command goes to the main window's dispatcher.
+    if (ppal_)
         ppal_->Submenues(key);
-    }
-}
-
-void Programa::refrescarTrasIdioma() {
-    if (!ppal_)
-        return;
-    ppal_->nombresEstado = LeerMensaje(102).mid(0, 3);
-    // Lists the selected folder, or the folder of the selected page with
-    // that page's row selected, and scrolls the node into view.
-    ppal_->CliquearNodo(ppal_->claveNodoSeleccionado());
 }
 
 void Programa::descargar(frmPpal& ppal) {

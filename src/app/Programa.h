@@ -58,8 +58,7 @@ class Programa : public QObject, public PasosArranque {
     // test page removed. A save that fails is told to the user.
     void descargar(frmPpal& ppal);
 
-    // Runs a command of the dispatcher: the shell's own (Idioma, Ayuda,
-    // AcercaDe, the web commands) here, every other one in the main window.
+    // A command of a menu item, for the main window's dispatcher Submenues.
     void submenu(const QString& key);
 
     frmMenuPpal* menu() const;
@@ -69,7 +68,6 @@ class Programa : public QObject, public PasosArranque {
 
   private:
     void conectarBarra();
-    void refrescarTrasIdioma();
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
 
     std::unique_ptr<platform::InstanceLock> lock_;
