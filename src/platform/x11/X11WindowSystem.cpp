@@ -445,9 +445,11 @@ struct X11WindowSystem::Impl {
         std::unordered_map<std::uint32_t, std::uint32_t> pidOfClient;
         for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
              xcb_res_client_id_value_next(&it)) {
-            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            // The client and mask a value answers for are its first member.
+            const auto* asked = reinterpret_cast<const xcb_res_client_id_spec_t*>(it.data);
+            if ((asked->mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
                 xcb_res_client_id_value_value_length(it.data) >= 1) {
-                pidOfClient[it.data->spec.client & ~resourceMask] =
+                pidOfClient[asked->client & ~resourceMask] =
                     xcb_res_client_id_value_value(it.data)[0];
             }
         }
