@@ -62,7 +62,7 @@ class DelegadoCopia : public QStyledItemDelegate {
 };
 
 QString textoSeparador() {
-    return QObject::tr("\"|\" separates the fields in the task file and cannot be typed here.");
+    return campoMensaje(112, 0);
 }
 
 }  // namespace
@@ -317,9 +317,7 @@ bool frmDetalles::camposGuardables() {
         bytesTag += aArchivo(c).toUtf8().size();
     if (bytesTag + 1 > kMaxBytes || txtNombre_->text().toUtf8().size() > kMaxBytes) {
         MessageBox::aviso(this,
-                          tr("The texts are too long: the task file holds at most %1 bytes for "
-                             "the name and %1 for the other fields together.")
-                              .arg(kMaxBytes),
+                          campoMensaje(113, 0).arg(kMaxBytes),
                           windowTitle());
         return false;
     }
@@ -353,9 +351,7 @@ bool frmDetalles::AplicarDetalles() {
         const std::optional<std::string> clave = tree.newKey(TipoACrear.toStdString().at(0));
         if (!clave) {
             MessageBox::aviso(this,
-                              tr("Every key for a new entry of this kind is taken (up to %1): "
-                                 "delete entries you no longer need to make room.")
-                                  .arg(TipoACrear + QStringLiteral("7FFF")),
+                              campoMensaje(115, 0).arg(TipoACrear + QStringLiteral("7FFF")),
                               windowTitle());
             return false;
         }
