@@ -33,6 +33,7 @@
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
 #include "window/Twips.h"
+#include "window/VentanasPpal.h"
 #include "window/frmPpal.h"
 
 namespace tarvelo {
@@ -239,6 +240,8 @@ void Programa::leerCfg() {
 void Programa::cargarPpal() {
     ppal_ = new frmPpal;
     ppal_->setMenus(menu_->mnuTrvTareas, menu_->mnuLsvTareas);
+    ppal_->ventanas()->setMenu(menu_->mnuLsvResultados, menu_->mnuAlFrente, menu_->mnuCerrarP,
+                               menu_->mnuSelTodo);
     ppal_->alDescargar = [this](frmPpal& p) { descargar(p); };
     conectarBarra();
     // Where F1 opens the help for the main window's lists.
@@ -307,6 +310,7 @@ void Programa::descargar(frmPpal& ppal) {
         MessageBox::critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
                             titulo());
     ppal.GuardarTareas();
+    ppal.ventanas()->CerrarAlSalir(app().dicOpciones("optFinPag"), app().dicOpciones("optFinHPag"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // Every other window, the hidden menu window included, then the notice.

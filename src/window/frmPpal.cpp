@@ -42,6 +42,7 @@
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Twips.h"
+#include "window/VentanasPpal.h"
 
 namespace tarvelo {
 
@@ -89,10 +90,12 @@ frmPpal::frmPpal(QWidget* parent)
     crearControles();
     aplicarLayout();
     crearMenusPropios();
+    ventanas_ = new VentanasPpal(*this, lsvResultados_, tlbWndSel_, app().windowSystem);
     conectar();
 }
 
 frmPpal::~frmPpal() {
+    delete ventanas_;
     if (detalles_)
         delete detalles_.data();
     // The views and models go while the tree they show is still there.
@@ -1004,18 +1007,9 @@ void frmPpal::ConfirmarSalida() {
 }
 
 void frmPpal::tickTeclado(double t) {
-    // Until the browser-window list keeps its own rhythm, the five-second
-    // slots of its rebuild are counted here; every 20th saves a changed tree.
-    if (t < sngUltimaActualizacion)
-        sngUltimaActualizacion = 0;  // midnight passed
-    if (t - sngUltimaActualizacion <= 5)
-        return;
-    sngUltimaActualizacion = t;
-    if (++bytContadorGuardado < 20)
-        return;
-    bytContadorGuardado = 0;
-    if (flgTrvSucio && GuardarTareas())
-        flgTrvSucio = false;
+    // The reveal key, the rebuilds of the browser-window list and, every
+    // 20th rebuild, the save of a changed tree.
+    ventanas_->tick(static_cast<float>(t));
 }
 
 void frmPpal::closeEvent(QCloseEvent* event) {

@@ -29,6 +29,7 @@ namespace tarvelo {
 class ImagenSvg;
 class PageListModel;
 class TaskTreeModel;
+class VentanasPpal;
 class frmDetalles;
 
 // The main window: a narrow, always-on-top bar with a drawn title strip, the
@@ -111,6 +112,8 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
 
     // One tick of the 200 ms keyboard timer at t seconds since midnight.
     void tickTeclado(double t);
+    // The browser-window list and its commands.
+    VentanasPpal* ventanas() const { return ventanas_; }
 
     // The pause after each ticked page, in milliseconds.
     int pausaPaginasMs = 2000;
@@ -168,9 +171,7 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     bool checkEnEsteClic_ = false;
     bool descargado_ = false;
 
-    // Periodic save: every 20th five-second slot of the keyboard timer.
-    double sngUltimaActualizacion = 0;
-    int bytContadorGuardado = 0;
+    VentanasPpal* ventanas_ = nullptr;
 
     // Controls, in the window's control order.
     ImagenSvg* imgTitulo_ = nullptr;

@@ -735,12 +735,13 @@ class frmPpalWidgetTest : public QObject {
     }
 
     void everyTwentiethRebuildSlotSavesAChangedTree() {
-        ppal->tickTeclado(0.1);  // the first tick of the day starts nothing
+        // The first tick after the load rebuilds at once: the first of twenty.
+        ppal->tickTeclado(0.1);
         tree().setText(nodo("P3"), "Renamed");
         ppal->flgTrvSucio = true;
         const std::string antes = dir->read("Tareas.mwl");
         double t = 100;
-        for (int i = 0; i < 19; ++i) {
+        for (int i = 0; i < 18; ++i) {
             ppal->tickTeclado(t += 5.5);
             ppal->tickTeclado(t + 1);  // within the same slot: not counted
         }

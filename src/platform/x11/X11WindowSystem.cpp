@@ -56,6 +56,8 @@ enum Atom {
     NET_CLOSE_WINDOW,
     NET_ACTIVE_WINDOW,
     TARVELO_TIME,
+    WM_PROTOCOLS,
+    WM_DELETE_WINDOW,
     ATOM_COUNT
 };
 
@@ -75,6 +77,8 @@ constexpr std::array<const char*, ATOM_COUNT> kAtomNames = {
     "_NET_CLOSE_WINDOW",
     "_NET_ACTIVE_WINDOW",
     "_TARVELO_TIME",
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
 };
 
 struct FreeDeleter {
@@ -834,7 +838,22 @@ void X11WindowSystem::close(WindowId id) {
     if (d_->lost() || id == 0) {
         return;
     }
-    d_->clientMessage(id, d_->atoms[NET_CLOSE_WINDOW], {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0});
+    if (isVisible(id)) {
+        d_->clientMessage(id, d_->atoms[NET_CLOSE_WINDOW],
+                          {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0});
+    } else {
+        // No window manager looks after a withdrawn window: the request goes
+        // to its client directly, as the window manager would send it.
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = id;
+        ev.type = d_->atoms[WM_PROTOCOLS];
+        ev.data.data32[0] = d_->atoms[WM_DELETE_WINDOW];
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        d_->quietly(xcb_send_event_checked(d_->c, 0, id, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char*>(&ev)));
+    }
     xcb_flush(d_->c);
 }
 

@@ -1,0 +1,224 @@
+// The browser-window list of the main window against real windows of the
+// test client on the test display: the rows, the toolbar and keys, hide-all
+// with the reveal key pressed for real, and the windows at exit.
+
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/Aplicacion.h"
+#include "app/MessageBox.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "support/TempDir.h"
+#include "support/TestClient.h"
+#include "tree/frmDetalles.h"
+#include "window/VentanasPpal.h"
+#include "window/frmPpal.h"
+
+using namespace tarvelo;
+using platform::WindowId;
+
+namespace {
+
+constexpr const char* kClase = "TvlListaPrueba";
+
+class Filtro : public QAbstractNativeEventFilter {
+  public:
+    explicit Filtro(platform::X11WindowSystem& ws) : ws_(ws) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t")
+            ws_.handleEvent(message);
+        return false;
+    }
+
+  private:
+    platform::X11WindowSystem& ws_;
+};
+
+}  // namespace
+
+class VentanasPpalTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<platform::X11WindowSystem> ws;
+    std::unique_ptr<Filtro> filtro;
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<frmPpal> ppal;
+    std::unique_ptr<test::TestClient> cliente;
+
+    VentanasPpal& v() { return *ppal->ventanas(); }
+    QTreeWidget* lista() { return ppal->findChild<QTreeWidget*>(QStringLiteral("lsvResultados")); }
+    QAction* boton(const char* clave) {
+        return ppal->findChild<QToolBar*>(QStringLiteral("tlbWndSel"))
+            ->findChild<QAction*>(QLatin1String(clave));
+    }
+    QTreeWidgetItem* filaDe(WindowId id) {
+        const auto items = lista()->findItems(QString::number(id), Qt::MatchExactly, 1);
+        return items.isEmpty() ? nullptr : items.front();
+    }
+    bool atenuada(WindowId id) {
+        QTreeWidgetItem* f = filaDe(id);
+        return f &&
+               f->foreground(0) == lista()->palette().brush(QPalette::Disabled, QPalette::Text);
+    }
+    void soloSeleccionada(WindowId id) {
+        lista()->clearSelection();
+        filaDe(id)->setSelected(true);
+    }
+
+    // Rebuilds the list until the condition holds, for ten seconds at most.
+    bool reconstruirHasta(const std::function<bool()>& cond) {
+        const QDeadlineTimer limite(10000);
+        while (!limite.hasExpired()) {
+            QCoreApplication::processEvents();
+            v().ActualizarResultados();
+            if (cond())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+  private slots:
+    void initTestCase() {
+        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
+                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-lista-boxes.log")));
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
+        filtro = std::make_unique<Filtro>(*ws);
+        qApp->installNativeEventFilter(filtro.get());
+    }
+
+    void cleanupTestCase() {
+        qApp->removeNativeEventFilter(filtro.get());
+        app().windowSystem = nullptr;
+    }
+
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        app().dataDir = dir->path();
+        app().windowSystem = ws.get();
+        app().claseNavegador = kClase;
+        app().dicOpciones.set("optHPag", "2");
+        app().dicOpciones.set("optExeJyC", "0");
+        MessageBox::clearTestState();
+        ppal = std::make_unique<frmPpal>();
+        cliente = std::make_unique<test::TestClient>(test::TestClient::Options{true});
+    }
+
+    void cleanup() {
+        ws->grabRevealKey(false);
+        ppal.reset();
+        cliente.reset();
+        dir.reset();
+    }
+
+    void listShowsWindowsAndTheButtonsCommandTheSelection() {
+        const WindowId a = cliente->open("a", kClase, "Page A");
+        const WindowId b = cliente->open("b", kClase, "Page B");
+        const WindowId otra = cliente->open("c", "OtraClase", "Not a browser");
+        QVERIFY(a && b && otra);
+        QVERIFY(reconstruirHasta([&] { return filaDe(a) && filaDe(b); }));
+        QCOMPARE(lista()->topLevelItemCount(), 2);
+        QVERIFY(!filaDe(otra));
+        QCOMPARE(filaDe(a)->text(0), QStringLiteral("Page A"));
+        QVERIFY(!filaDe(a)->icon(0).isNull());
+        QVERIFY(!atenuada(a));
+
+        // Hidden through the toolbar: listed dimmed, still selected.
+        soloSeleccionada(a);
+        boton("Ocultar")->trigger();
+        QVERIFY(reconstruirHasta([&] { return atenuada(a); }));
+        QVERIFY(!ws->isVisible(a));
+        QVERIFY(filaDe(a)->isSelected());
+        QVERIFY(!filaDe(b)->isSelected());
+        QVERIFY(ws->isVisible(b));
+        boton("Mostrar")->trigger();
+        QVERIFY(reconstruirHasta([&] { return filaDe(a) && !atenuada(a); }));
+        QVERIFY(ws->isVisible(a));
+
+        // Ctrl+A then Delete asks every listed window to close.
+        lista()->setFocus();
+        QTest::keyClick(lista(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(filaDe(a)->isSelected() && filaDe(b)->isSelected());
+        QTest::keyClick(lista(), Qt::Key_Delete);
+        QVERIFY(reconstruirHasta([&] { return lista()->topLevelItemCount() == 0; }));
+        QVERIFY(ws->window(otra).has_value());
+    }
+
+    void hideAllHidesEverythingUntilTheRevealKey() {
+        const WindowId a = cliente->open("a", kClase, "Page A");
+        QVERIFY(a);
+        ppal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
+        QVERIFY(reconstruirHasta([&] { return filaDe(a) != nullptr; }));
+
+        v().JyC();
+        QVERIFY(!ppal->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isVisible(a), 10000);
+
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("ctrl+shift+x")}),
+                 0);
+        float t = 100;
+        const QDeadlineTimer limite(10000);
+        while (!ppal->isVisible() && !limite.hasExpired()) {
+            QCoreApplication::processEvents();
+            ppal->tickTeclado(t += 0.2f);
+            QTest::qWait(20);
+        }
+        QVERIFY(ppal->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isVisible(a), 10000);
+    }
+
+    void exitClosesOrShowsWindowsAsTheOptionsSay_data() {
+        QTest::addColumn<QString>("finPag");
+        QTest::addColumn<QString>("finHPag");
+        QTest::addColumn<bool>("visibleQueda");
+        QTest::addColumn<int>("oculta");  // 0 closed, 1 left hidden, 2 shown
+        QTest::newRow("close all") << "1"
+                                   << "0" << false << 0;
+        QTest::newRow("visible closed, hidden kept") << "1"
+                                                     << "1" << false << 1;
+        QTest::newRow("hidden shown") << "0"
+                                      << "2" << true << 2;
+        QTest::newRow("all kept") << "0"
+                                  << "1" << true << 1;
+    }
+
+    void exitClosesOrShowsWindowsAsTheOptionsSay() {
+        QFETCH(QString, finPag);
+        QFETCH(QString, finHPag);
+        QFETCH(bool, visibleQueda);
+        QFETCH(int, oculta);
+        const WindowId vis = cliente->open("v", kClase, "Visible");
+        const WindowId hid = cliente->open("h", kClase, "Hidden");
+        QVERIFY(vis && hid);
+        QVERIFY(reconstruirHasta([&] { return filaDe(vis) && filaDe(hid); }));
+        soloSeleccionada(hid);
+        boton("Ocultar")->trigger();
+        QVERIFY(reconstruirHasta([&] { return atenuada(hid); }));
+
+        v().CerrarAlSalir(finPag.toStdString(), finHPag.toStdString());
+        auto estado = [&](WindowId id) {
+            const auto info = ws->window(id);
+            return !info ? 0 : info->visible ? 2 : 1;  // gone, hidden, visible
+        };
+        const int esperadoVis = visibleQueda ? 2 : 0;
+        QTRY_VERIFY_WITH_TIMEOUT(estado(vis) == esperadoVis && estado(hid) == oculta, 10000);
+    }
+};
+
+QTEST_MAIN(VentanasPpalTest)
+#include "VentanasPpalTest.moc"
