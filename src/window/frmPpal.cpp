@@ -32,13 +32,16 @@
 #include "app/Comandos.h"
 #include "app/MessageBox.h"
 #include "browser/AperturaPaginas.h"
+#include "import/ImportacionVentanas.h"
 #include "lang/Textos.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
 #include "tree/Tag.h"
 #include "tree/TaskTreeModel.h"
+#include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
+#include "window/Espera.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Twips.h"
@@ -387,9 +390,7 @@ void frmPpal::conectar() {
     };
     boton("Shell", [this] { AbrirPaginasMarcadas(); });
     boton("Salir", [this] { ConfirmarSalida(); });
-    // Search comes with its own window; until then the button does nothing.
-    if (auto* a = tlbHerramientas_->findChild<QAction*>(QStringLiteral("Buscar")))
-        a->setEnabled(false);
+    boton("Buscar", [this] { frmBuscar::mostrar(*this); });
 
     for (QObject* o : {static_cast<QObject*>(trvTareas_), static_cast<QObject*>(lsvTareas_),
                        static_cast<QObject*>(trvTareas_->viewport()),
@@ -899,9 +900,7 @@ void frmPpal::AbrirPaginasMarcadas() {
         AperturaPaginas::abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
         // The pause lets the browser come up; the window keeps painting but
         // takes no input meanwhile.
-        QEventLoop espera;
-        QTimer::singleShot(pausaPaginasMs, &espera, &QEventLoop::quit);
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        EsperarSinEntrada(pausaPaginasMs);
     }
 }
 
@@ -969,6 +968,10 @@ void frmPpal::Submenues(const QString& clave) {
         Editar();
     } else if (clave == u"Eliminar") {
         Eliminar(true);
+    } else if (clave == u"Favoritos") {
+        ImportarFavoritosIE(*this);
+    } else if (clave == u"Bookmarks") {
+        ImportarBookmarks(*this);
     } else if (clave == u"Idioma") {
         RecaptionarIdioma();
         refrescarTrasIdioma();
@@ -977,9 +980,8 @@ void frmPpal::Submenues(const QString& clave) {
     } else if (clave == u"AcercaDe") {
         MostrarAcercaDe(this);
     } else {
-        // The web commands; "Favoritos", "Bookmarks", "ExeAd" and
-        // "Preferencias" belong to windows the program does not have yet and,
-        // like any unknown key, do nothing.
+        // The web commands; "ExeAd" and "Preferencias" belong to windows the program does not have
+        // yet and, like any unknown key, do nothing.
         AbrirComandoWeb(this, clave);
     }
 }

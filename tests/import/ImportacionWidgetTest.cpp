@@ -1,0 +1,135 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+#include "app/Aplicacion.h"
+#include "app/MessageBox.h"
+#include "import/ImportacionVentanas.h"
+#include "support/TempDir.h"
+#include "tree/PageListModel.h"
+#include "tree/TaskStore.h"
+#include "tree/frmDetalles.h"
+#include "window/frmPpal.h"
+
+using namespace tarvelo;
+
+namespace {
+
+QString datos(const char* sub) {
+    return QStringLiteral(TARVELO_TEST_DATA_DIR "/import/") + QString::fromUtf8(sub);
+}
+
+}  // namespace
+
+// The import commands of the main window, through its dispatcher, with the
+// folder dialog answered through its hook.
+class ImportacionWidgetTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<frmPpal> ppal;
+
+    QStringList filas() {
+        QStringList r;
+        for (int i = 0; i < ppal->modeloLista()->rowCount(); ++i)
+            r << ppal->modeloLista()->index(i, 0).data().toString();
+        return r;
+    }
+    std::size_t nodos() { return ppal->tree().collectionOrder().size(); }
+
+  private slots:
+    void initTestCase() {
+        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
+                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-import-boxes.log")));
+    }
+
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        app().dataDir = dir->path();
+        app().idiomaActual = "English";
+        app().posVentanas[POS_PPAL] = {150, 150};
+        app().dicOpciones.set("optIniPag", "0");
+        TaskTree t;
+        t.addChild(t.addRoot("CR", "My pages", IMG_RAIZ), "P2", "Kept", IMG_PAGINA);
+        dir->write("Tareas.mwl", *encodeTareas(t));
+        MessageBox::clearTestState();
+        ppal = std::make_unique<frmPpal>();
+        ppal->Cargar();
+        ppal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
+    }
+
+    void cleanup() {
+        ppal.reset();
+        dir.reset();
+    }
+
+    void importsSelectAndListTheImportRoot_data() {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("carpeta");
+        QTest::addColumn<QString>("raiz");
+        QTest::addColumn<QStringList>("contenido");
+        QTest::newRow("bookmark file")
+            << "Bookmarks" << datos("netscape") << "Bookmarks for Ana"
+            << QStringList{QStringLiteral("Cafés"), QStringLiteral("Plain folder"),
+                           QStringLiteral("After")};
+        QTest::newRow("favourites folder")
+            << "Favoritos" << datos("favoritos") << "favoritos" << QStringList();
+    }
+    void importsSelectAndListTheImportRoot() {
+        QFETCH(QString, comando);
+        QFETCH(QString, carpeta);
+        QFETCH(QString, raiz);
+        QFETCH(QStringList, contenido);
+        const std::size_t antes = nodos();
+        const Qt::CursorShape cursor = ppal->cursor().shape();
+        setSiguienteCarpeta(carpeta);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        ppal->Submenues(comando);
+        QVERIFY(MessageBox::answered().empty());
+        const NodeId sel = ppal->nodoSeleccionado();
+        QVERIFY(sel != kNoNode);
+        QCOMPARE(QString::fromStdString(ppal->tree().node(sel).text), raiz);
+        QCOMPARE(ppal->tree().node(sel).parent, ppal->tree().root());
+        QCOMPARE(ppal->modeloLista()->carpeta(), sel);
+        if (!contenido.isEmpty())
+            QCOMPARE(filas(), contenido);
+        else
+            QVERIFY(!filas().isEmpty());
+        QVERIFY(nodos() > antes + 1);
+        QVERIFY(ppal->tree().find("P2") != kNoNode);
+        QVERIFY(ppal->flgTrvSucio);
+        QCOMPARE(ppal->cursor().shape(), cursor);
+    }
+
+    void cancelOrNoBookmarkFileChangeNothing() {
+        const std::size_t antes = nodos();
+        const Qt::CursorShape cursor = ppal->cursor().shape();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        setSiguienteCarpeta(QString());
+        ppal->Submenues(QStringLiteral("Bookmarks"));
+        setSiguienteCarpeta(QString());
+        ppal->Submenues(QStringLiteral("Favoritos"));
+        QVERIFY(MessageBox::answered().empty());
+        QCOMPARE(nodos(), antes);
+
+        // A folder without a bookmark file.
+        setSiguienteCarpeta(datos("favoritos"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        ppal->Submenues(QStringLiteral("Bookmarks"));
+        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
+        QCOMPARE(MessageBox::answered().back().icon, QMessageBox::Critical);
+        QCOMPARE(MessageBox::answered().back().text,
+                 QStringLiteral("There is no bookmark file (bookmark.htm) in that folder."));
+        QCOMPARE(nodos(), antes);
+        QVERIFY(!ppal->flgTrvSucio);
+        QCOMPARE(ppal->cursor().shape(), cursor);
+    }
+};
+
+QTEST_MAIN(ImportacionWidgetTest)
+#include "ImportacionWidgetTest.moc"
