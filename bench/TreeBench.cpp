@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
@@ -145,6 +146,34 @@ void BM_EncodeTareas(benchmark::State& state) {
         benchmark::DoNotOptimize(encodeTareas(t));
 }
 BENCHMARK(BM_EncodeTareas)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The disk's share of the save: the encoded bytes written to a new file,
+// without (state.range(0) == 0) and with the fsync of the file.
+void BM_WriteTareasFile(benchmark::State& state) {
+    const auto bytes = encodeTareas(bigTree());
+    const fs::path file = benchDir() / "Written.mwl";
+    for (auto _ : state) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        for (std::size_t done = 0; ok && done < bytes->size();) {
+            const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
+            ok = n > 0;
+            done += ok ? static_cast<std::size_t>(n) : 0;
+        }
+        if (ok && state.range(0))
+            ok = ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok)
+            state.SkipWithError("cannot write the file");
+    }
+}
+BENCHMARK(BM_WriteTareasFile)
+    ->ArgName("fsync")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 void BM_Search(benchmark::State& state, const char* text) {
     const TaskTree& t = bigTree();

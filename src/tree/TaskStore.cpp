@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -201,6 +202,14 @@ bool isUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
+        // Two-byte sequences (the accented Latin letters) first: a lead of
+        // C2..DF is never overlong.
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
+                return false;
+            i += 2;
+            continue;
+        }
         std::size_t len;
         char32_t cp;
         if ((c & 0xE0) == 0xC0) {
@@ -238,14 +247,48 @@ std::string decodeField(std::string_view bytes) {
     return text::decodeFileText(bytes);
 }
 
+// Skips one tagged value without converting it; false as readTagged would
+// fail on it.
+bool skipTagged(Reader& r) {
+    std::uint16_t code;
+    if (!r.u16(code))
+        return false;
+    std::size_t size;
+    switch (code) {
+        case kEmpty:
+        case kNull:
+            return true;
+        case kByte:
+            size = 1;
+            break;
+        case kInt16:
+        case kBool:
+            size = 2;
+            break;
+        case kInt32:
+        case kSingle:
+            size = 4;
+            break;
+        case kDouble:
+            size = 8;
+            break;
+        case kText:
+            if (!r.u16(code))
+                return false;
+            size = code;
+            break;
+        default:
+            return false;
+    }
+    std::string_view s;
+    return r.take(size, s);
+}
+
 // Skips one record without decoding it; false when it is incomplete or corrupt.
 bool skipRecord(Reader& r) {
-    Tagged t;
     std::string_view s;
-    std::int16_t flag;
-    return readTagged(r, t) == Read::Ok && readTagged(r, t) == Read::Ok && r.text(s) && r.text(s) &&
-           readTagged(r, t) == Read::Ok && readTagged(r, t) == Read::Ok &&
-           readTagged(r, t) == Read::Ok && r.i16(flag) && r.i16(flag) && r.text(s);
+    return skipTagged(r) && skipTagged(r) && r.text(s) && r.text(s) && skipTagged(r) &&
+           skipTagged(r) && skipTagged(r) && r.take(4, s) && r.text(s);
 }
 
 Read readRecord(Reader& r, Record& rec) {
@@ -301,6 +344,8 @@ class Builder {
         const std::size_t index = count_++;
         if (index == 0 && !rec.hasParent && !rec.key.empty() && rec.key[0] == 'C') {
             const NodeId root = tree_.addRoot(rec.key, std::move(rec.text), rec.image);
+            if (rec.badImage)
+                rec.text = tree_.node(root).text;  // for the message
             setAttributes(root, rec);
             return;
         }
@@ -308,6 +353,16 @@ class Builder {
             makeRoot();
             problem(TareasProblem::Kind::NoRoot, rec, {},
                     "cannot be the root folder; a root folder was made");
+        }
+        // The common case: the parent is there. A key that is missing or
+        // taken is refused by the tree and sends the record to the repeated
+        // ones, as below, without a look-up of its own.
+        if (rec.hasParent) {
+            const NodeId parent = parentOf(rec);
+            if (parent != kNoNode) {
+                add(std::move(rec), index, parent);
+                return;
+            }
         }
         if (rec.key.empty() || tree_.find(rec.key) != kNoNode) {
             repeated_.push_back(std::move(rec));
@@ -319,13 +374,8 @@ class Builder {
             add(std::move(rec), index, tree_.root());
             return;
         }
-        const NodeId parent = parentOf(rec);
-        if (parent == kNoNode) {
-            waiting_[rec.parentKey].push_back(pending_.size());
-            pending_.push_back({std::move(rec), index, false});
-            return;
-        }
-        add(std::move(rec), index, parent);
+        waiting_[rec.parentKey].push_back(pending_.size());
+        pending_.push_back({std::move(rec), index, false});
     }
 
     void finish() {
@@ -451,12 +501,17 @@ class Builder {
         const NodeId page = tree_.node(parent).isPage() ? parent : kNoNode;
         if (page != kNoNode)
             parent = tree_.node(page).parent;
-        std::string key = rec.key;
-        std::string text = rec.text;  // kept for the messages, and for a refused record
-        const NodeId id = tree_.addChild(parent, std::move(key), std::move(text), rec.image);
+        // The tree takes key and text only when it adds the node: a refused
+        // record keeps them.
+        const NodeId id = tree_.addChildFrom(parent, rec.key, rec.text, rec.image);
         if (id == kNoNode) {
             repeated_.push_back(std::move(rec));
             return kNoNode;
+        }
+        if (page != kNoNode || rec.badImage) {
+            // The messages name the record.
+            rec.key = tree_.node(id).key;
+            rec.text = tree_.node(id).text;
         }
         if (page != kNoNode)
             problem(TareasProblem::Kind::PageParent, rec, {},
@@ -684,50 +739,84 @@ TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::strin
     return result;
 }
 
-std::optional<std::string> encodeTareas(const TaskTree& tree, std::string* error) {
-    std::string out;
-    if (tree.empty())
-        return out;
+namespace {
+
+// The records of the tree written into the buffer makeBuffer(size) returns,
+// size being the exact length of the file. False, with the reason, when the
+// tree cannot be stored.
+template <typename MakeBuffer>
+bool encodeRecords(const TaskTree& tree, std::string* error, MakeBuffer&& makeBuffer) {
+    if (tree.empty()) {
+        makeBuffer(0);
+        return true;
+    }
     const std::vector<NodeId> order = recordOrder(tree);
     std::size_t size = 0;
     for (NodeId id : order) {
         const TaskNode& n = tree.node(id);
         if (!fits(n, error))
-            return std::nullopt;
+            return false;
         size += recordSize(n, n.parent == kNoNode ? nullptr : &tree.node(n.parent));
     }
-    out.resize(size);
-    Writer w(out.data());
+    char* const begin = makeBuffer(size);
+    Writer w(begin);
     for (NodeId id : order) {
         const TaskNode& n = tree.node(id);
         writeRecord(w, n, n.parent == kNoNode ? nullptr : &tree.node(n.parent));
     }
-    if (w.end() != out.data() + out.size()) {
+    if (w.end() != begin + size) {
         // The sizes above and the writing disagree: never write such a file.
         if (error)
             *error = "Internal error: the records of the tree did not have their expected size.";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> encodeTareas(const TaskTree& tree, std::string* error) {
+    std::string out;
+    const bool ok = encodeRecords(tree, error, [&out](std::size_t size) {
+        out.resize(size);
+        return out.data();
+    });
+    if (!ok)
+        return std::nullopt;
     return out;
 }
 
 namespace {
 
+// The bytes of a file, in a buffer that is not cleared before the read fills it.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
 // The whole file in one read into a buffer of its size. Nothing, with errno
 // set, when it cannot be read.
-std::optional<std::string> readFileBytes(const fs::path& path) {
+std::optional<FileBytes> readFileBytes(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string bytes;
+    FileBytes bytes;
+    std::size_t capacity = 0;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
+        capacity = static_cast<std::size_t>(st.st_size);
+    bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
     for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() + 65536);  // the file grew, or its size was unknown
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (bytes.size == capacity) {
+            // The file grew, or its size was unknown.
+            capacity += 65536;
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            if (bytes.size)
+                std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(bigger);
+        }
+        const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -738,10 +827,9 @@ std::optional<std::string> readFileBytes(const fs::path& path) {
         }
         if (n == 0)
             break;
-        have += static_cast<std::size_t>(n);
+        bytes.size += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    bytes.resize(have);
     return bytes;
 }
 
@@ -758,7 +846,7 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
         result.missing = true;
         return result;
     }
-    std::optional<std::string> bytes;
+    std::optional<FileBytes> bytes;
     if (fs::is_regular_file(status))
         bytes = readFileBytes(file_);
     if (!bytes) {
@@ -772,7 +860,7 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
         needsBackup_ = true;
         return result;
     }
-    TareasLoad result = decodeTareas(*bytes, tree, rootName);
+    TareasLoad result = decodeTareas(bytes->view(), tree, rootName);
     needsBackup_ = result.damaged();
     return result;
 }
@@ -780,8 +868,15 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
 SaveResult TaskStore::guardarTareas(TaskTree& tree) {
     tree.resetOpenedMarks();
     std::string error;
-    const auto bytes = encodeTareas(tree, &error);
-    if (!bytes)
+    // A buffer that is not cleared first: every byte of it is written.
+    std::unique_ptr<char[]> buffer;
+    std::size_t size = 0;
+    const bool encoded = encodeRecords(tree, &error, [&](std::size_t n) {
+        buffer = std::make_unique_for_overwrite<char[]>(n);
+        size = n;
+        return buffer.get();
+    });
+    if (!encoded)
         return {false, error};
     if (needsBackup_) {
         std::error_code ec;
@@ -793,7 +888,7 @@ SaveResult TaskStore::guardarTareas(TaskTree& tree) {
         }
         needsBackup_ = false;
     }
-    return saveFileAtomically(file_, *bytes);
+    return saveFileAtomically(file_, std::string_view(buffer.get(), size));
 }
 
 }  // namespace tarvelo

@@ -124,9 +124,9 @@ std::vector<NodeId> TaskTree::collectionOrder() const {
     return out;
 }
 
-NodeId TaskTree::allocate(std::string key, std::string text, int image, NodeId parent) {
+NodeId TaskTree::allocate(std::string key, std::string text, int image, NodeId parent,
+                          std::uint32_t hash) {
     const auto id = static_cast<NodeId>(nodes_.size());
-    const std::uint32_t hash = hashKey(key);
     TaskNode& n = nodes_.emplace_back();
     n.key = std::move(key);
     n.text = std::move(text);
@@ -142,18 +142,28 @@ NodeId TaskTree::addRoot(std::string key, std::string text, int image) {
     if (root_ != kNoNode || key.empty() || find(key) != kNoNode)
         return kNoNode;
     notify([](TaskTreeObserver& o) { o.nodeAboutToBeAdded(kNoNode, 0); });
-    root_ = allocate(std::move(key), std::move(text), image, kNoNode);
+    const std::uint32_t hash = hashKey(key);
+    root_ = allocate(std::move(key), std::move(text), image, kNoNode, hash);
     const NodeId id = root_;
     notify([id](TaskTreeObserver& o) { o.nodeAdded(id); });
     return id;
 }
 
 NodeId TaskTree::addChild(NodeId parent, std::string key, std::string text, int image) {
-    if (!contains(parent) || nodes_[parent].isPage() || key.empty() || find(key) != kNoNode)
+    return addChildFrom(parent, key, text, image);
+}
+
+NodeId TaskTree::addChildFrom(NodeId parent, std::string& key, std::string& text, int image) {
+    if (!contains(parent) || nodes_[parent].isPage() || key.empty())
+        return kNoNode;
+    // One hash for the look-up and the insertion.
+    const std::uint32_t hash = hashKey(key);
+    const std::size_t slot = findSlot(key, hash);
+    if (slot != SIZE_MAX && keySlots_[slot].id != kNoNode)
         return kNoNode;
     const int row = static_cast<int>(nodes_[parent].children.size());
     notify([parent, row](TaskTreeObserver& o) { o.nodeAboutToBeAdded(parent, row); });
-    const NodeId id = allocate(std::move(key), std::move(text), image, parent);
+    const NodeId id = allocate(std::move(key), std::move(text), image, parent, hash);
     nodes_[parent].children.push_back(id);
     notify([id](TaskTreeObserver& o) { o.nodeAdded(id); });
     return id;

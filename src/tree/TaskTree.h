@@ -92,6 +92,9 @@ class TaskTree {
     // Adds a node as the last child of parent. kNoNode when the key is
     // taken, the parent is unknown or is a page.
     NodeId addChild(NodeId parent, std::string key, std::string text, int image);
+    // addChild for a caller that still needs key and text when the node is
+    // refused: they are moved into the tree only when the node is added.
+    NodeId addChildFrom(NodeId parent, std::string& key, std::string& text, int image);
     // Moves node with everything below it to be the last child of newParent.
     // Refused (false) for the root, a page as parent, and a move into the node
     // itself or below it.
@@ -132,7 +135,8 @@ class TaskTree {
     void removeObserver(TaskTreeObserver* observer);
 
   private:
-    NodeId allocate(std::string key, std::string text, int image, NodeId parent);
+    NodeId allocate(std::string key, std::string text, int image, NodeId parent,
+                    std::uint32_t hash);
     void eraseSubtree(NodeId id);
     template <typename F>
     void notify(F&& f) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -292,8 +293,38 @@ TEST(TaskStore, UnsoundRecordsAreKeptAndReported) {
                             {Kind::UnknownParent, "C7"},
                             {Kind::RepeatedKey, "P3"},  // placed once every key is known
                         }));
+    for (const auto& p : load.problems) {
+        EXPECT_FALSE(p.key.empty()) << p.message;
+        EXPECT_FALSE(p.text.empty()) << p.message;
+        EXPECT_NE(p.message.find("key \"" + p.key + "\", name \"" + p.text + "\""),
+                  std::string::npos)
+            << p.message;
+    }
+}
+
+TEST(TaskStore, ProblemsOfPlacedRecordsNameThem) {
+    // Image given as a text that is no number; the other images empty.
+    const auto badImage = [](std::string_view parent, std::string_view key, std::string_view name) {
+        std::string r = parent.empty() ? bytes({1, 0, 1, 0})
+                                       : bytes({8, 0}) + text16(parent) + bytes({3, 0, 4, 0, 0, 0});
+        return r + text16(key) + text16(name) + bytes({8, 0}) + text16("x") +
+               bytes({0, 0, 0, 0, 0, 0, 0, 0}) + text16("|||||0");
+    };
+    TaskTree t;
+    const TareasLoad load =
+        decodeTareas(badImage("", "CR", "root name") + record("CR", "P2", "page") +
+                         badImage("P2", "P3", "under a page"),
+                     t, "unused");
+    std::vector<std::tuple<Kind, std::string, std::string>> reported;
     for (const auto& p : load.problems)
-        EXPECT_NE(p.message.find(p.key), std::string::npos);
+        reported.emplace_back(p.kind, p.key, p.text);
+    EXPECT_EQ(reported, (std::vector<std::tuple<Kind, std::string, std::string>>{
+                            {Kind::BadImage, "CR", "root name"},
+                            {Kind::PageParent, "P3", "under a page"},
+                            {Kind::BadImage, "P3", "under a page"},
+                        }));
+    EXPECT_EQ(t.node(t.find("P3")).text, "under a page");
+    EXPECT_EQ(parentOf(t, "P3"), "CR");
 }
 
 TEST(TaskStore, FirstRecordWithAParentGetsARootMadeForIt) {

@@ -102,6 +102,28 @@ TEST(TaskTree, AddsInCollectionOrderAndRefusesBadAdds) {
     EXPECT_EQ(t.find("P3"), 3u);
     EXPECT_EQ(t.find("P4"), kNoNode);
 
+    // addChildFrom leaves key and name to a caller it refuses, and takes
+    // them when it adds.
+    const struct {
+        NodeId parent;
+        std::string key;
+    } refused[] = {{p, "P9"}, {r, "P2"}, {r, ""}, {12345, "P9"}};
+    for (const auto& c : refused) {
+        std::string key = c.key, text = "kept name";
+        EXPECT_EQ(t.addChildFrom(c.parent, key, text, IMG_PAGINA), kNoNode) << c.key;
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(text, "kept name");
+    }
+    EXPECT_EQ(t.size(), 4u);
+    {
+        std::string key = "P9", text = "taken name";
+        const NodeId added = t.addChildFrom(r, key, text, IMG_PAGINA);
+        ASSERT_NE(added, kNoNode);
+        EXPECT_EQ(t.find("P9"), added);
+        EXPECT_EQ(t.node(added).text, "taken name");
+        t.remove(added);
+    }
+
     // Moving P3 to the root does not change the collection order.
     ASSERT_TRUE(t.move(t.find("P3"), r));
     std::string order;
