@@ -578,14 +578,22 @@ class Writer {
   public:
     explicit Writer(char* p) : p_(p) {}
     char* end() const { return p_; }
+    // Each value is put together first and stored at once: a store through
+    // a char pointer one byte at a time makes the compiler reload p_ after
+    // every byte.
     void u16(std::uint16_t v) {
-        *p_++ = static_cast<char>(v & 0xFF);
-        *p_++ = static_cast<char>(v >> 8);
+        const unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF),
+                                    static_cast<unsigned char>(v >> 8)};
+        std::memcpy(p_, b, 2);
+        p_ += 2;
     }
     void i32(std::int32_t v) {
         const auto u = static_cast<std::uint32_t>(v);
+        unsigned char b[4];
         for (int k = 0; k < 4; ++k)
-            *p_++ = static_cast<char>((u >> (8 * k)) & 0xFF);
+            b[k] = static_cast<unsigned char>((u >> (8 * k)) & 0xFF);
+        std::memcpy(p_, b, 4);
+        p_ += 4;
     }
     void text(std::string_view s) {
         u16(static_cast<std::uint16_t>(s.size()));
