@@ -22,6 +22,7 @@
 #include "app/Aplicacion.h"
 #include "app/MessageBox.h"
 #include "browser/AperturaPaginas.h"
+#include "import/ImportacionVentanas.h"
 #include "support/TempDir.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
@@ -645,6 +646,7 @@ class frmPpalWidgetTest : public QObject {
 
     void dispatcherRunsTheEntryCommands() {
         ppal->Submenues(QString());
+        setSiguienteCarpeta(QString());  // the import's folder dialog is cancelled
         ppal->Submenues(QStringLiteral("Favoritos"));
         QVERIFY(!detalles());
         QCOMPARE(lanzados.size(), 0);
