@@ -33,10 +33,10 @@ QStringList sl(std::initializer_list<const char*> texts) {
     return r;
 }
 
-// Collection order, as the file is read: CR, C2, P3, C5, P5, P2, C3, P4.
+// Collection order, as the file is read: CR, C2, P3, C5, P5, P2, C3, P4, P6.
 //   My pages
 //     News (C2): Daily (P2), Sub (C3): Deep (P4)
-//     Home (P3), Empty (C5), Aardvark (P5)
+//     Home (P3), Other (C5): Inner (P6), Aardvark (P5)
 std::string tareasDePrueba() {
     TaskTree t;
     NodeId r = t.addRoot("CR", "My pages", IMG_RAIZ);
@@ -45,14 +45,16 @@ std::string tareasDePrueba() {
     NodeId sub = t.addChild(news, "C3", "Sub", IMG_CARPETA);
     NodeId home = t.addChild(r, "P3", "Home", IMG_PAGINA);
     NodeId deep = t.addChild(sub, "P4", "Deep", IMG_PAGINA);
-    NodeId empty = t.addChild(r, "C5", "Empty", IMG_CARPETA);
+    NodeId empty = t.addChild(r, "C5", "Other", IMG_CARPETA);
     NodeId aard = t.addChild(r, "P5", "AARDVARK", IMG_PAGINA);
+    NodeId inner = t.addChild(empty, "P6", "Inner", IMG_PAGINA);
     for (NodeId f : {news, sub, empty})
         t.setTag(f, "|||||0");
     t.setTag(daily, "http://daily.example/|d|k|n|old visit|2");
     t.setTag(home, "http://home.example/|home page|start|mentions zebra|never|0");
     t.setTag(deep, "file:///tmp/deep.html|||||1");
     t.setTag(aard, "http://aa.example/|||||2");
+    t.setTag(inner, "http://inner.example/|||||0");
     return *encodeTareas(t);
 }
 
@@ -168,9 +170,9 @@ class frmBuscarWidgetTest : public QObject {
         QTest::newRow("word only in the notes") << "zebra" << sl({"P3"});
         QTest::newRow("lower case finds upper case") << "aardvark" << sl({"P5"});
         QTest::newRow("separator matches all")
-            << "|" << sl({"C2", "P3", "C5", "P5", "P2", "C3", "P4"});
+            << "|" << sl({"C2", "P3", "C5", "P5", "P2", "C3", "P4", "P6"});
         QTest::newRow("empty text matches every node")
-            << "" << sl({"CR", "C2", "P3", "C5", "P5", "P2", "C3", "P4"});
+            << "" << sl({"CR", "C2", "P3", "C5", "P5", "P2", "C3", "P4", "P6"});
         QTest::newRow("maximised state digit") << "2" << sl({"P5", "P2"});
     }
     void search() {
@@ -218,7 +220,7 @@ class frmBuscarWidgetTest : public QObject {
         QVERIFY(!boton("Buscar")->isEnabled());
         // Enter still searches the empty box.
         QTest::keyClick(txt(), Qt::Key_Return);
-        QCOMPARE(claves().size(), 8);
+        QCOMPARE(claves().size(), 9);
     }
 
     void openSelectedOpensOnlyThePages() {
@@ -262,18 +264,19 @@ class frmBuscarWidgetTest : public QObject {
 
     void deleteAsksOnceAndStopsAtAGoneEntry() {
         buscarTexto("");
-        seleccionar({"C2", "P3", "P4"});
+        seleccionar({"C2", "P3", "P2", "P6"});
         MessageBox::setNextAnswer(QMessageBox::Yes);
         boton("Eliminar")->trigger();
         QCOMPARE(MessageBox::answered().size(), std::size_t(1));
         QCOMPARE(ultimaCaja().icon, QMessageBox::Question);
         QCOMPARE(ultimaCaja().defaultButton, QMessageBox::No);
-        // News went with Daily, Sub and Deep; Home went; Deep's row stayed.
+        // News went with Daily, Sub and Deep; Home went; the run stopped at
+        // Daily's row, so Inner, further down, was not deleted.
         QCOMPARE(nodo("C2"), kNoNode);
         QCOMPARE(nodo("P4"), kNoNode);
         QCOMPARE(nodo("P3"), kNoNode);
-        QVERIFY(nodo("P5") != kNoNode);
-        QCOMPARE(claves(), sl({"CR", "C5", "P5", "P2", "C3", "P4"}));
+        QVERIFY(nodo("P6") != kNoNode);
+        QCOMPARE(claves(), sl({"CR", "C5", "P5", "P2", "C3", "P4", "P6"}));
         QVERIFY(ppal->flgTrvSucio);
         QVERIFY(buscar->isVisible());
     }
@@ -282,14 +285,14 @@ class frmBuscarWidgetTest : public QObject {
         buscarTexto("");
         lsv()->setFocus();
         QTest::keyClick(lsv(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(lsv()->selectionModel()->selectedRows().size(), 8);
+        QCOMPARE(lsv()->selectionModel()->selectedRows().size(), 9);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QTest::keyClick(lsv(), Qt::Key_Insert, Qt::ControlModifier);
         QCOMPARE(ultimaCaja().text, QStringLiteral("Choose a single row to edit."));
         MessageBox::setNextAnswer(QMessageBox::No);
         QTest::keyClick(lsv(), Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(ultimaCaja().title, QStringLiteral("Delete"));
-        QCOMPARE(claves().size(), 8);
+        QCOMPARE(claves().size(), 9);
         QVERIFY(nodo("C2") != kNoNode);
 
         // A right press selects the row alone and pops the menu up.
@@ -302,7 +305,7 @@ class frmBuscarWidgetTest : public QObject {
         m->findChild<QAction*>(QStringLiteral("mnuLanzarEdit"))->trigger();
         QCOMPARE(lanzados, (QList<Lanzamiento>{{QStringLiteral("http://home.example/"), 0}}));
         m->findChild<QAction*>(QStringLiteral("mnuSelTodo2"))->trigger();
-        QCOMPARE(lsv()->selectionModel()->selectedRows().size(), 8);
+        QCOMPARE(lsv()->selectionModel()->selectedRows().size(), 9);
     }
 };
 
