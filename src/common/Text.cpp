@@ -1,9 +1,9 @@
 #include "common/Text.h"
 
-#include <clocale>
-#include <cstdint>
 #include <locale.h>
 #include <wctype.h>
+#include <clocale>
+#include <cstdint>
 
 namespace tarvelo::text {
 namespace {
@@ -32,15 +32,53 @@ std::size_t decodeOne(std::string_view s, std::size_t i, char32_t& cp) {
     } else {
         return 0;
     }
-    if (i + len > s.size()) return 0;
+    if (i + len > s.size())
+        return 0;
     for (std::size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return len;
 }
+
+// 0x80..0x9F of Windows-1252; the rest of the upper half is Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+locale_t utf8Locale() {
+    // C.UTF-8 carries the full Unicode case tables in glibc, whatever the
+    // user's own locale is.
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return loc;
+}
+
+char32_t lowerOf(char32_t cp) {
+    if (cp < 0x80)
+        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    const locale_t loc = utf8Locale();
+    if (loc == static_cast<locale_t>(0))
+        return cp;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc));
+}
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+}  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -60,36 +98,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// 0x80..0x9F of Windows-1252; the rest of the upper half is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-locale_t utf8Locale() {
-    // C.UTF-8 carries the full Unicode case tables in glibc, whatever the
-    // user's own locale is.
-    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return loc;
-}
-
-char32_t lowerOf(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    const locale_t loc = utf8Locale();
-    if (loc == static_cast<locale_t>(0)) return cp;
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc));
-}
-
-bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-}  // namespace
-
 bool isValidUtf8(std::string_view bytes) {
     char32_t cp;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -98,7 +106,8 @@ bool isValidUtf8(std::string_view bytes) {
             continue;
         }
         const std::size_t len = decodeOne(bytes, i, cp);
-        if (len == 0) return false;
+        if (len == 0)
+            return false;
         i += len;
     }
     return true;
@@ -120,15 +129,18 @@ std::string windows1252ToUtf8(std::string_view bytes) {
 }
 
 std::string decodeFileText(std::string_view bytes) {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (isValidUtf8(bytes)) return std::string(bytes);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
     return windows1252ToUtf8(bytes);
 }
 
 std::size_t charCount(std::string_view utf8) {
     std::size_t n = 0;
     for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
     return n;
 }
 
@@ -137,7 +149,8 @@ std::string_view leftChars(std::string_view utf8, std::size_t n) {
     std::size_t seen = 0;
     for (; i < utf8.size(); ++i) {
         if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-            if (seen == n) break;
+            if (seen == n)
+                break;
             ++seen;
         }
     }
@@ -172,16 +185,21 @@ std::string foldCase(std::string_view utf8) {
 }
 
 bool containsNoCase(std::string_view haystack, std::string_view needle) {
-    if (needle.empty()) return true;
+    if (needle.empty())
+        return true;
     if (isAscii(needle) && isAscii(haystack)) {
-        if (needle.size() > haystack.size()) return false;
+        if (needle.size() > haystack.size())
+            return false;
         const char first = asciiLower(needle[0]);
         const std::size_t last = haystack.size() - needle.size();
         for (std::size_t i = 0; i <= last; ++i) {
-            if (asciiLower(haystack[i]) != first) continue;
+            if (asciiLower(haystack[i]) != first)
+                continue;
             std::size_t k = 1;
-            while (k < needle.size() && asciiLower(haystack[i + k]) == asciiLower(needle[k])) ++k;
-            if (k == needle.size()) return true;
+            while (k < needle.size() && asciiLower(haystack[i + k]) == asciiLower(needle[k]))
+                ++k;
+            if (k == needle.size())
+                return true;
         }
         return false;
     }
@@ -190,9 +208,11 @@ bool containsNoCase(std::string_view haystack, std::string_view needle) {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b)) {
-        if (a.size() != b.size()) return false;
+        if (a.size() != b.size())
+            return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+            if (asciiLower(a[i]) != asciiLower(b[i]))
+                return false;
         return true;
     }
     return foldCase(a) == foldCase(b);

@@ -19,6 +19,9 @@ std::string windows1252ToUtf8(std::string_view bytes);
 // a whole file. A leading UTF-8 byte-order mark is dropped.
 std::string decodeFileText(std::string_view bytes);
 
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
 // Number of characters (code points) of valid UTF-8.
 std::size_t charCount(std::string_view utf8);
 

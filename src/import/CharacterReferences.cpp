@@ -1,28 +1,12 @@
 #include "import/CharacterReferences.h"
 
+#include "common/Text.h"
+
 #include <array>
 #include <utility>
 
 namespace tarvelo {
 namespace {
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 int digitValue(char c, int base) {
     if (c >= '0' && c <= '9')
@@ -90,7 +74,7 @@ std::string decodeCharacterReferences(std::string_view text) {
         bool decoded = false;
         if (body[0] == '#') {
             if (const char32_t cp = numericReference(body)) {
-                appendUtf8(out, cp);
+                text::appendUtf8(out, cp);
                 decoded = true;
             }
         } else {

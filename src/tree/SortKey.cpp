@@ -1,5 +1,7 @@
 #include "tree/SortKey.h"
 
+#include "common/Text.h"
+
 #include <langinfo.h>
 #include <locale.h>
 #include <wctype.h>
@@ -64,24 +66,6 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
     return len;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 const char* baseOf(char32_t lower) {
     if (lower >= 0xE0 && lower <= 0xFF)
         return kLatin1Base[lower - 0xE0];
@@ -116,9 +100,9 @@ std::string builtInSortKey(std::string_view utf8) {
         const char* base = baseOf(lower);
         if (*base) {
             primary += base;
-            appendUtf8(accents, lower);  // every accented form above the plain letter
+            text::appendUtf8(accents, lower);  // every accented form above the plain letter
         } else {
-            appendUtf8(primary, lower);
+            text::appendUtf8(primary, lower);
             accents += '\x01';
         }
         cases += lower != cp ? '\x02' : '\x01';

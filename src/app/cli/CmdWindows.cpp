@@ -1,48 +1,12 @@
 // tarvelo-cli windows: the browser windows as the main window lists them.
 
-#include <cstdio>
 #include <ostream>
 
 #include "app/cli/CliNavegador.h"
+#include "app/cli/CliTree.h"
 #include "browser/VentanasNavegador.h"
 
 namespace tarvelo::cli {
-namespace {
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
 int cmdWindows(const CliContext& ctx, const std::vector<std::string>& args) {
     bool json = false;
     std::optional<std::string> clase;
