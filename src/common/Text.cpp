@@ -136,6 +136,21 @@ std::string decodeFileText(std::string_view bytes) {
     return windows1252ToUtf8(bytes);
 }
 
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (lf == std::string_view::npos)
+            break;
+        text.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
 std::size_t charCount(std::string_view utf8) {
     std::size_t n = 0;
     for (char c : utf8)

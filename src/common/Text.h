@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text as Tarvelo keeps it: UTF-8 in memory. Files are written as UTF-8; when
 // read, bytes that are valid UTF-8 are UTF-8 and anything else is taken as
@@ -21,6 +22,10 @@ std::string decodeFileText(std::string_view bytes);
 
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
+
+// The lines of a text, each without its line end (LF or CR LF); a last line
+// without a line end still counts, an empty text after the last one does not.
+std::vector<std::string_view> splitLines(std::string_view text);
 
 // Number of characters (code points) of valid UTF-8.
 std::size_t charCount(std::string_view utf8);

@@ -26,24 +26,9 @@ constexpr std::string_view kBuiltInIni =
     "[Cfg]=1200;3000\r\n"
     "[Bsr]=900;1500\r\n";
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (lf == std::string_view::npos)
-            break;
-        text.remove_prefix(lf + 1);
-    }
-    return lines;
-}
-
 // The entries that the text holds; the others stay as they are in layout.
 void readEntries(std::string_view text, Layout& layout, std::vector<std::string>* problems) {
-    const auto lines = splitLines(text);
+    const auto lines = text::splitLines(text);
     auto report = [&](std::string what) {
         if (problems)
             problems->push_back(std::move(what));

@@ -18,23 +18,6 @@ const OptionGroup* findGroup(std::string_view key) {
     return nullptr;
 }
 
-// The lines of a text, each without its line end (LF or CR LF); a last line
-// without a line end still counts, an empty text after the last one does not.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (lf == std::string_view::npos)
-            break;
-        text.remove_prefix(lf + 1);
-    }
-    return lines;
-}
-
 }  // namespace
 
 const std::string& Opciones::operator()(std::string_view key) const {
@@ -50,7 +33,7 @@ bool Opciones::contains(std::string_view key) const {
 CfgReadResult parseCfg(std::string_view text) {
     CfgReadResult r;
     std::set<std::string, std::less<>> seen;
-    const auto lines = splitLines(text);
+    const auto lines = text::splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::string where = "Cfg.mwl line " + std::to_string(i + 1);
