@@ -199,7 +199,8 @@ TEST_F(X11WindowSystemTest, ListsClassTitleAndPidFromTheTopDown) {
     // Whichever was raised last comes first.
     ws_.bringToTop(a);
     EXPECT_TRUE(waitUntil([&] { return position(a) >= 0 && position(a) < position(b); }));
-    EXPECT_EQ(x_.activeWindow(), a);
+    // The manager may restack before it publishes the new active window.
+    EXPECT_TRUE(waitUntil([&] { return x_.activeWindow() == a; }));
     ws_.bringToTop(b);
     EXPECT_TRUE(waitUntil([&] { return position(b) >= 0 && position(b) < position(a); }));
 }
@@ -337,6 +338,42 @@ TEST_F(X11WindowSystemTest, WindowWithdrawnByItsProgramIsListedHiddenUntilItGoes
     ASSERT_TRUE(listedSuch(w, [](const WindowInfo& i) { return !i.visible; }));
     ASSERT_TRUE(client.command("destroy w"));
     EXPECT_TRUE(waitUntil([&] { return !listed(w); }));
+}
+
+// X hands the ids of a client that left to the next one, and a client may
+// reuse its own: a window born under the id of a window Tarvelo hid is a new
+// window, neither listed as hidden before it is shown nor given the old one's
+// state.
+TEST_F(X11WindowSystemTest, WindowBornUnderAFormerWindowsIdIsANewWindow) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t id = xcb_generate_id(c);
+    auto create = [&](bool map) {
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, root, 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        constexpr char kClass[] = "page\0Navi";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof kClass, kClass);
+        if (map) {
+            xcb_map_window(c, id);
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    };
+    create(true);
+    ASSERT_TRUE(managed(id));
+    ws_.sendSystemCommand(id, SystemCommand::Maximize);
+    ASSERT_TRUE(waitUntil([&] { return x_.maximised(id); }));
+    ws_.setHidden(id, true);
+    ASSERT_TRUE(listedSuch(id, [](const WindowInfo& i) { return !i.visible; }));
+
+    xcb_destroy_window(c, id);
+    create(false);
+    EXPECT_FALSE(listed(id)) << "a window never mapped is no hidden window";
+    ws_.setHidden(id, false);
+    ASSERT_TRUE(managed(id));
+    EXPECT_FALSE(x_.maximised(id)) << "the old window's state stays with it";
+    xcb_disconnect(c);
 }
 
 TEST_F(X11WindowSystemTest, OwnedPopupsFollowTheirOwnerDownTheChain) {

@@ -216,7 +216,9 @@ class VentanasPpalTest : public QObject {
             return !info ? 0 : info->visible ? 2 : 1;  // gone, hidden, visible
         };
         const int esperadoVis = visibleQueda ? 2 : 0;
-        QTRY_VERIFY_WITH_TIMEOUT(estado(vis) == esperadoVis && estado(hid) == oculta, 10000);
+        auto ambos = [&] { return QStringLiteral("%1 %2").arg(estado(vis)).arg(estado(hid)); };
+        QTRY_COMPARE_WITH_TIMEOUT(ambos(), QStringLiteral("%1 %2").arg(esperadoVis).arg(oculta),
+                                  10000);
     }
 };
 

@@ -226,10 +226,11 @@ struct X11WindowSystem::Impl {
     std::uint16_t grabbedNumLock = 0;
     bool revealPressed = false;
 
-    // A connection of our own for fresh server timestamps: waiting for an
-    // event on the main one would take events from its owner (Qt).
+    // A connection of our own, for fresh server timestamps and for the
+    // creation and destruction of top-level windows: waiting for events on the
+    // main one would take them from its owner (Qt).
     std::string displayName;
-    xcb_connection_t* timeConnection = nullptr;
+    xcb_connection_t* ownConnection = nullptr;
     xcb_window_t timeWindow = XCB_WINDOW_NONE;
 
     int replies = 0;
@@ -299,8 +300,8 @@ struct X11WindowSystem::Impl {
     }
 
     ~Impl() {
-        if (timeConnection) {
-            xcb_disconnect(timeConnection);
+        if (ownConnection) {
+            xcb_disconnect(ownConnection);
         }
     }
 
@@ -497,6 +498,11 @@ struct X11WindowSystem::Impl {
         std::vector<WindowId> ids = stacking.value_or(std::vector<WindowId>{});
         *managedCount = ids.size();
         std::unordered_set<WindowId> managed(ids.begin(), ids.end());
+        const bool formerOnes = std::any_of(known.begin(), known.end(),
+                                            [&](WindowId id) { return !managed.count(id); });
+        // A former window's id may have been taken by a new window on its way
+        // to the window manager: not a hidden window.
+        catchUp(formerOnes);
         for (WindowId id : known) {
             if (!managed.count(id)) {
                 ids.push_back(id);
@@ -553,6 +559,8 @@ struct X11WindowSystem::Impl {
     }
 
     void hide(WindowId id) {
+        // What is saved below must not be dropped by a late creation report.
+        catchUp(true);
         auto netState = ask(id, atoms[NET_WM_STATE], XCB_ATOM_ATOM, 64);
         auto desktop = ask(id, atoms[NET_WM_DESKTOP], XCB_ATOM_CARDINAL, 1);
         auto f = one(id);
@@ -593,6 +601,7 @@ struct X11WindowSystem::Impl {
     }
 
     void show(WindowId id) {
+        catchUp(registry.count(id) > 0);
         auto f = one(id);
         if (!f) {
             forget(id);
@@ -640,35 +649,83 @@ struct X11WindowSystem::Impl {
         xcb_flush(c);
     }
 
-    // A fresh server time: change a property of a window of our own and read
-    // the time of the PropertyNotify that follows.
-    xcb_timestamp_t serverTime() {
-        if (!timeConnection) {
-            timeConnection =
+    // Opens the connection of our own on first need. It watches the root for
+    // new and destroyed top-level windows: X reuses the ids of a client that
+    // left, and a window born under a known id must not inherit what Tarvelo
+    // remembers of the old one.
+    bool openOwnConnection() {
+        if (!ownConnection) {
+            ownConnection =
                 xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr);
-            if (xcb_connection_has_error(timeConnection)) {
-                return XCB_CURRENT_TIME;
+            if (xcb_connection_has_error(ownConnection)) {
+                return false;
             }
-            const xcb_setup_t* setup = xcb_get_setup(timeConnection);
-            xcb_window_t timeRoot = xcb_setup_roots_iterator(setup).data->root;
-            timeWindow = xcb_generate_id(timeConnection);
+            const xcb_setup_t* setup = xcb_get_setup(ownConnection);
+            xcb_window_t ownRoot = xcb_setup_roots_iterator(setup).data->root;
+            const std::uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(ownConnection, ownRoot, XCB_CW_EVENT_MASK, &rootMask);
+            timeWindow = xcb_generate_id(ownConnection);
             const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_create_window(timeConnection, 0, timeWindow, timeRoot, -1, -1, 1, 1, 0,
+            xcb_create_window(ownConnection, 0, timeWindow, ownRoot, -1, -1, 1, 1, 0,
                               XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                               &mask);
+            xcb_flush(ownConnection);
         }
-        if (xcb_connection_has_error(timeConnection)) {
-            return XCB_CURRENT_TIME;
-        }
-        xcb_change_property(timeConnection, XCB_PROP_MODE_APPEND, timeWindow, atoms[TARVELO_TIME],
-                            XCB_ATOM_STRING, 8, 0, nullptr);
-        xcb_flush(timeConnection);
-        while (Reply<xcb_generic_event_t> ev{xcb_wait_for_event(timeConnection)}) {
-            if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev.get());
+        return !xcb_connection_has_error(ownConnection);
+    }
+
+    // Drops what is remembered of a window created or destroyed since the
+    // last look; the timestamp of a PropertyNotify on our own window is
+    // returned when one was seen.
+    std::optional<xcb_timestamp_t> takeOwnEvent(xcb_generic_event_t* ev) {
+        switch (ev->response_type & 0x7f) {
+            case XCB_CREATE_NOTIFY:
+                forget(reinterpret_cast<xcb_create_notify_event_t*>(ev)->window);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                forget(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window);
+                break;
+            case XCB_PROPERTY_NOTIFY: {
+                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
                 if (p->window == timeWindow) {
                     return p->time;
                 }
+                break;
+            }
+            default:
+                break;
+        }
+        return std::nullopt;
+    }
+
+    // Takes in the creations and destructions the server has made so far.
+    // A round trip first when what it reports must be complete.
+    void catchUp(bool complete) {
+        if (!openOwnConnection()) {
+            return;
+        }
+        if (complete) {
+            std::free(xcb_get_input_focus_reply(ownConnection, xcb_get_input_focus(ownConnection),
+                                                nullptr));
+            ++roundTrips;
+        }
+        while (Reply<xcb_generic_event_t> ev{xcb_poll_for_event(ownConnection)}) {
+            takeOwnEvent(ev.get());
+        }
+    }
+
+    // A fresh server time: change a property of a window of our own and read
+    // the time of the PropertyNotify that follows.
+    xcb_timestamp_t serverTime() {
+        if (!openOwnConnection()) {
+            return XCB_CURRENT_TIME;
+        }
+        xcb_change_property(ownConnection, XCB_PROP_MODE_APPEND, timeWindow, atoms[TARVELO_TIME],
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(ownConnection);
+        while (Reply<xcb_generic_event_t> ev{xcb_wait_for_event(ownConnection)}) {
+            if (auto time = takeOwnEvent(ev.get())) {
+                return *time;
             }
         }
         return XCB_CURRENT_TIME;
