@@ -1,10 +1,12 @@
 // tarvelo-cli check: reads every data file of the data directory and tells
-// each problem; with --repair, writes back what could be read of Tareas.mwl.
+// each problem; with --repair, writes back what could be read of Tareas.mwl
+// and ExeIni.mwl, keeping the old files.
 
 #include <ostream>
 #include <system_error>
 
 #include "app/cli/CliTree.h"
+#include "programs/ExeIni.h"
 #include "settings/Layout.h"
 #include "settings/Opciones.h"
 
@@ -54,6 +56,34 @@ void checkTareas(const CliContext& ctx, bool repair, Tally& tally) {
     tally.repaired += static_cast<int>(load.problems.size());
 }
 
+void checkExeIni(const CliContext& ctx, bool repair, Tally& tally) {
+    using programs::kExeIniFile;
+    if (!present(ctx, kExeIniFile))
+        return;
+    programs::ExeIniStore store(ctx.home / kExeIniFile);
+    const programs::ExeIniLoad load = store.leerLista();
+    if (load.problems.empty()) {
+        ctx.out << kExeIniFile << ": ok, " << load.lista.size() << " programs\n";
+        return;
+    }
+    for (const auto& p : load.problems)
+        ctx.out << kExeIniFile << ": " << p << "\n";
+    tally.problems += static_cast<int>(load.problems.size());
+    if (!repair)
+        return;
+    const SaveResult saved = store.guardarExeIni(load.lista);
+    if (!saved.ok) {
+        ctx.err << "tarvelo-cli check: " << kExeIniFile << " was not repaired: " << saved.error
+                << "\n";
+        return;
+    }
+    ctx.out << kExeIniFile << ": repaired, " << load.lista.size() << " programs written";
+    if (store.backup())
+        ctx.out << "; the old file is kept as " << store.backup()->filename().string();
+    ctx.out << "\n";
+    tally.repaired += static_cast<int>(load.problems.size());
+}
+
 void report(const CliContext& ctx, std::string_view name, const std::vector<std::string>& problems,
             bool repair, Tally& tally) {
     if (problems.empty()) {
@@ -84,6 +114,7 @@ int cmdCheck(const CliContext& ctx, const std::vector<std::string>& args) {
     }
     Tally tally;
     checkTareas(ctx, repair, tally);
+    checkExeIni(ctx, repair, tally);
     if (present(ctx, "Cfg.mwl"))
         report(ctx, "Cfg.mwl", settings::LeerCfg(ctx.home, false).problems, repair, tally);
     if (present(ctx, "Tvl.ini"))
