@@ -33,8 +33,12 @@ std::string quoted(const std::string& s) {
 
 CliRun cli(const fs::path& home, const std::vector<std::string>& args) {
     std::string cmd = std::string(TARVELO_CLI) + " --home " + quoted(home.string());
-    for (const auto& a : args)
-        cmd += " " + quoted(a);
+    // Appended piece by piece: GCC 12 at -O3 takes " " + a temporary for an
+    // overlapping copy (-Wrestrict).
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += quoted(a);
+    }
     cmd += " 2>/dev/null";
     CliRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
