@@ -17,6 +17,7 @@
 #include "app/Comandos.h"
 #include "app/ComandosWeb.h"
 #include "app/MessageBox.h"
+#include "app/Sesion.h"
 #include "app/frmMenuPpal.h"
 #include "app/frmMsgCierre.h"
 #include "app/frmSplash.h"
@@ -259,6 +260,14 @@ void Programa::cargarPpal() {
     ppal_->show();
     ppal_->raise();
     ppal_->activateWindow();
+    if (esSesionWayland()) {
+        // Said once, when the program is up: pages open, but the session's
+        // browser windows are out of reach.
+        QTimer::singleShot(0, ppal_, [this] {
+            const auto aviso = LeerMensaje(106);
+            MessageBox::informacion(ppal_, aviso.value(0), aviso.value(1));
+        });
+    }
 }
 
 void Programa::conectarBarra() {

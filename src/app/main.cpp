@@ -10,6 +10,7 @@
 
 #include "app/Arranque.h"
 #include "app/Programa.h"
+#include "app/Sesion.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ void cerrarConSenales(tarvelo::Programa& programa) {
 int main(int argc, char** argv) {
     // Under a Wayland session Tarvelo runs as an X11 client, since it commands
     // X11 windows; a platform the user chose is kept.
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (tarvelo::esSesionWayland() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication application(argc, argv);

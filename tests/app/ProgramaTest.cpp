@@ -135,5 +135,23 @@ TEST_F(Programa, WithoutABrowserSaysSoAndLeavesNothingBehind) {
     EXPECT_EQ(mainWindow(), 0u);
 }
 
+// Under Wayland the session's own browser windows are out of reach: the
+// program says so once, when it is up, and runs on.
+TEST_F(Programa, WaylandSessionIsToldOnceAtStart) {
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    test::ChildProcess running({TARVELO_EXE});
+    ::unsetenv("XDG_SESSION_TYPE");
+    WindowId id = 0;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (id = mainWindow()) != 0 && windows_.isVisible(id); }, 90s));
+    ASSERT_TRUE(test::waitUntil([&] { return !readLog(log()).empty(); }, 30s));
+    const std::string idioma = settings::LeerIni(home_.path(), false).layout.idiomaActual;
+    const lang::Mensaje aviso = lang::LeerMensaje(home_.path(), idioma, 106);
+    ASSERT_FALSE(aviso.campo(0).empty());
+    EXPECT_EQ(readLog(log()), "information|" + aviso.campo(1) + "|" + aviso.campo(0) + "\n");
+    EXPECT_EQ(exitCode(running.stop(SIGTERM, 60s)), 0);
+    EXPECT_EQ(readLog(log()), "information|" + aviso.campo(1) + "|" + aviso.campo(0) + "\n");
+}
+
 }  // namespace
 }  // namespace tarvelo
