@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -192,10 +193,16 @@ bool isUtf8(std::string_view bytes) {
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ull)) {
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            if (!high) {
                 i += 8;
                 continue;
             }
+            // Straight to the first byte that is not ASCII.
+            constexpr bool little = std::endian::native == std::endian::little;
+            i +=
+                static_cast<std::size_t>(little ? std::countr_zero(high) : std::countl_zero(high)) /
+                8;
         }
         const unsigned char c = p[i];
         if (c < 0x80) {
@@ -247,51 +254,54 @@ std::string decodeField(std::string_view bytes) {
     return text::decodeFileText(bytes);
 }
 
-// Skips one tagged value without converting it; false as readTagged would
-// fail on it.
-bool skipTagged(Reader& r) {
-    std::uint16_t code;
-    if (!r.u16(code))
-        return false;
-    std::size_t size;
-    switch (code) {
-        case kEmpty:
-        case kNull:
-            return true;
-        case kByte:
-            size = 1;
-            break;
-        case kInt16:
-        case kBool:
-            size = 2;
-            break;
-        case kInt32:
-        case kSingle:
-            size = 4;
-            break;
-        case kDouble:
-            size = 8;
-            break;
-        case kText:
-            if (!r.u16(code))
-                return false;
-            size = code;
-            break;
-        default:
+// The number of records that can be read whole from the start, as
+// readRecord reads them, for the tables' sizes; only the sizes of the values
+// are looked at.
+std::size_t countRecords(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    const auto skip = [&](std::size_t n) {
+        if (left < n)
             return false;
-    }
-    std::string_view s;
-    return r.take(size, s);
+        p += n;
+        left -= n;
+        return true;
+    };
+    const auto text = [&] { return left >= 2 && skip(2 + (p[0] | (p[1] << 8))); };
+    const auto tagged = [&] {
+        if (left < 2)
+            return false;
+        const unsigned code = p[0] | (p[1] << 8);
+        p += 2;
+        left -= 2;
+        switch (code) {
+            case kEmpty:
+            case kNull:
+                return true;
+            case kByte:
+                return skip(1);
+            case kInt16:
+            case kBool:
+                return skip(2);
+            case kInt32:
+            case kSingle:
+                return skip(4);
+            case kDouble:
+                return skip(8);
+            case kText:
+                return text();
+            default:
+                return false;
+        }
+    };
+    std::size_t count = 0;
+    while (left > 0 && tagged() && tagged() && text() && text() && tagged() && tagged() &&
+           tagged() && skip(4) && text())
+        ++count;
+    return count;
 }
 
-// Skips one record without decoding it; false when it is incomplete or corrupt.
-bool skipRecord(Reader& r) {
-    std::string_view s;
-    return skipTagged(r) && skipTagged(r) && r.text(s) && r.text(s) && skipTagged(r) &&
-           skipTagged(r) && skipTagged(r) && r.take(4, s) && r.text(s);
-}
-
-Read readRecord(Reader& r, Record& rec) {
+Read readRecord(Reader& r, Record& rec, const TaskTree& tree) {
     Tagged parent, relation, image, selected, expandedImage;
     std::string_view key, text, tag;
     std::int16_t checked = 0, expanded = 0;
@@ -300,7 +310,12 @@ Read readRecord(Reader& r, Record& rec) {
         return st;
     if ((st = readTagged(r, relation)) != Read::Ok)
         return st;
-    if (!r.text(key) || !r.text(text))
+    if (!r.text(key))
+        return Read::End;
+    // The key index is far larger than the caches: its slot for this key is
+    // fetched while the rest of the record is decoded.
+    tree.prefetchKey(key);
+    if (!r.text(text))
         return Read::End;
     if ((st = readTagged(r, image)) != Read::Ok)
         return st;
@@ -709,16 +724,13 @@ TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::strin
         tree.clear();
     // A first pass counts the records, so that the tree's tables are made
     // once at their size.
-    std::size_t count = 1;
-    for (Reader counter(bytes); !counter.atEnd() && skipRecord(counter);)
-        ++count;
-    tree.reserve(count);
+    tree.reserve(countRecords(bytes) + 1);
     Builder builder(tree, result, rootName);
     Reader r(bytes);
     while (!r.atEnd()) {
         Record rec;
         rec.offset = r.pos();
-        const Read st = readRecord(r, rec);
+        const Read st = readRecord(r, rec, tree);
         if (st == Read::Ok) {
             ++result.records;
             builder.take(std::move(rec));

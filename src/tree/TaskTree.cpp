@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "tree/SortKey.h"
 
@@ -16,14 +17,28 @@ bool TaskTree::contains(NodeId id) const {
 
 namespace {
 
-// FNV-1a: keys are short, and this is quick on them.
+// Keys are short ("P1A3"): eight bytes are mixed in at a time, and the
+// result is stirred so that the low bits, which pick the slot, depend on
+// every byte.
 std::uint32_t hashKey(std::string_view key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : key) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ull;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    std::uint64_t h = n * 0x9E3779B97F4A7C15ull;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     }
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    if (n > 0) {
+        std::uint64_t w = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[k])) << (8 * k);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
 }
 
 }  // namespace
@@ -46,6 +61,11 @@ std::size_t TaskTree::findSlot(std::string_view key, std::uint32_t hash) const {
 NodeId TaskTree::find(std::string_view key) const {
     const std::size_t i = findSlot(key, hashKey(key));
     return i == SIZE_MAX ? kNoNode : keySlots_[i].id;
+}
+
+void TaskTree::prefetchKey(std::string_view key) const {
+    if (!keySlots_.empty())
+        __builtin_prefetch(&keySlots_[hashKey(key) & (keySlots_.size() - 1)]);
 }
 
 void TaskTree::rehashKeys(std::size_t live) {

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/Text.h"
 #include "support/TempDir.h"
 
 using namespace tarvelo;
@@ -348,6 +349,34 @@ TEST(TaskStore, TextsAreDecodedFieldByField) {
     EXPECT_EQ(t.node(t.find("P2")).tag, "résumé|||||2");
     // and written back as UTF-8
     EXPECT_NE(encodeTareas(t)->find(text16("Caf\xC3\xA9 \xE2\x82\xAC")), std::string::npos);
+}
+
+TEST(TaskStore, EachTextIsUtf8OnlyWhenItIsValidWhereverItsBytesStand) {
+    // Sequences valid and not, at every place in ASCII runs longer than the
+    // words the check takes at once; the common decoder is the measure.
+    const std::string_view pieces[] = {
+        "\xC3\xA9",          // é
+        "\xE2\x82\xAC",      // €
+        "\xF0\x9F\x98\x80",  // a four-byte one
+        "\xE9",              // é in Windows-1252
+        "\xE2\x82",          // a sequence cut short
+        "\xC0\xAF",          // overlong
+        "\xED\xA0\x80",      // a surrogate
+        "\xC3\xA9\xE9",      // valid, then not
+    };
+    for (std::string_view piece : pieces) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string name =
+                std::string(at, 'a') + std::string(piece) + std::string(20 - at, 'b');
+            SCOPED_TRACE(::testing::PrintToString(name));
+            TaskTree t;
+            decodeTareas(record("", "CR", "R", "") + record("CR", "P2", name, name), t, "unused");
+            const std::string expected =
+                text::isValidUtf8(name) ? name : text::windows1252ToUtf8(name);
+            EXPECT_EQ(t.node(t.find("P2")).text, expected);
+            EXPECT_EQ(t.node(t.find("P2")).tag, expected);
+        }
+    }
 }
 
 TEST(TaskStore, SaveReplacesAStaleLongerTwinAndRefusesOverlongTexts) {
