@@ -148,13 +148,9 @@ struct Record {
     std::size_t offset = 0;
     bool hasParent = false;
     std::string parentKey;
-    std::string key;
-    std::string text;
-    std::string tag;
-    int image = 0;
-    std::optional<int> expandedImage;
-    bool checked = false;
-    bool expanded = false;
+    // Key, name, data string, image, expanded image, check mark and expanded
+    // state, as the tree takes them; parent and children are not used.
+    TaskNode node;
     bool badImage = false;
 };
 
@@ -331,19 +327,19 @@ Read readRecord(Reader& r, Record& rec, const TaskTree& tree) {
         rec.parentKey = decodeField(parent.text);
     else if (rec.hasParent)
         rec.parentKey = numberText(parent.number);
-    rec.key = decodeField(key);
-    rec.text = decodeField(text);
-    rec.tag = decodeField(tag);
-    rec.image = imageOf(image, rec.badImage).value_or(0);
-    rec.expandedImage = imageOf(expandedImage, rec.badImage);
-    rec.checked = checked != 0;
-    rec.expanded = expanded != 0;
+    rec.node.key = decodeField(key);
+    rec.node.text = decodeField(text);
+    rec.node.tag = decodeField(tag);
+    rec.node.image = imageOf(image, rec.badImage).value_or(0);
+    rec.node.expandedImage = imageOf(expandedImage, rec.badImage);
+    rec.node.checked = checked != 0;
+    rec.node.expanded = expanded != 0;
     return Read::Ok;
 }
 
 std::string describeRecord(const Record& rec) {
-    return "record at byte " + std::to_string(rec.offset) + " (key \"" + rec.key + "\", name \"" +
-           rec.text + "\")";
+    return "record at byte " + std::to_string(rec.offset) + " (key \"" + rec.node.key +
+           "\", name \"" + rec.node.text + "\")";
 }
 
 // Places the records in the tree as they are read, keeping every record whose
@@ -357,10 +353,11 @@ class Builder {
 
     void take(Record&& rec) {
         const std::size_t index = count_++;
-        if (index == 0 && !rec.hasParent && !rec.key.empty() && rec.key[0] == 'C') {
-            const NodeId root = tree_.addRoot(rec.key, std::move(rec.text), rec.image);
+        if (index == 0 && !rec.hasParent && !rec.node.key.empty() && rec.node.key[0] == 'C') {
+            const NodeId root =
+                tree_.addRoot(rec.node.key, std::move(rec.node.text), rec.node.image);
             if (rec.badImage)
-                rec.text = tree_.node(root).text;  // for the message
+                rec.node.text = tree_.node(root).text;  // for the message
             setAttributes(root, rec);
             return;
         }
@@ -379,7 +376,7 @@ class Builder {
                 return;
             }
         }
-        if (rec.key.empty() || tree_.find(rec.key) != kNoNode) {
+        if (rec.node.key.empty() || tree_.find(rec.node.key) != kNoNode) {
             repeated_.push_back(std::move(rec));
             return;
         }
@@ -399,11 +396,11 @@ class Builder {
         resolveWaiting();
         for (std::size_t r = 0; r < repeated_.size(); ++r) {
             Record rec = std::move(repeated_[r]);
-            const std::string key = freeKeyLike(rec.key);
+            const std::string key = freeKeyLike(rec.node.key);
             problem(TareasProblem::Kind::RepeatedKey, rec, key,
-                    rec.key.empty() ? "has no key; kept as " + key
-                                    : "repeats a key in use; kept as " + key);
-            rec.key = key;
+                    rec.node.key.empty() ? "has no key; kept as " + key
+                                         : "repeats a key in use; kept as " + key);
+            rec.node.key = key;
             NodeId parent = rec.hasParent ? tree_.find(rec.parentKey) : tree_.root();
             if (parent == kNoNode) {
                 problem(TareasProblem::Kind::UnknownParent, rec, {},
@@ -429,20 +426,25 @@ class Builder {
         TareasProblem p;
         p.kind = kind;
         p.offset = rec.offset;
-        p.key = rec.key;
-        p.text = rec.text;
+        p.key = rec.node.key;
+        p.text = rec.node.text;
         p.parentKey = rec.parentKey;
         p.keptAs = std::move(keptAs);
         p.message = describeRecord(rec) + " " + what;
         result_.problems.push_back(std::move(p));
     }
 
+    // The root is added by name alone; its other fields follow here.
     void setAttributes(NodeId id, Record& rec) {
-        if (rec.expandedImage)
-            tree_.setExpandedImage(id, rec.expandedImage);
-        tree_.setChecked(id, rec.checked);
-        tree_.setExpanded(id, rec.expanded);
-        tree_.setTag(id, std::move(rec.tag));
+        if (rec.node.expandedImage)
+            tree_.setExpandedImage(id, rec.node.expandedImage);
+        tree_.setChecked(id, rec.node.checked);
+        tree_.setExpanded(id, rec.node.expanded);
+        tree_.setTag(id, std::move(rec.node.tag));
+        tellBadImage(rec);
+    }
+
+    void tellBadImage(const Record& rec) {
         if (rec.badImage)
             problem(TareasProblem::Kind::BadImage, rec, {}, "has an image that is no number");
     }
@@ -518,21 +520,21 @@ class Builder {
             parent = tree_.node(page).parent;
         // The tree takes key and text only when it adds the node: a refused
         // record keeps them.
-        const NodeId id = tree_.addChildFrom(parent, rec.key, rec.text, rec.image);
+        const NodeId id = tree_.addChildFrom(parent, rec.node);
         if (id == kNoNode) {
             repeated_.push_back(std::move(rec));
             return kNoNode;
         }
         if (page != kNoNode || rec.badImage) {
             // The messages name the record.
-            rec.key = tree_.node(id).key;
-            rec.text = tree_.node(id).text;
+            rec.node.key = tree_.node(id).key;
+            rec.node.text = tree_.node(id).text;
         }
         if (page != kNoNode)
             problem(TareasProblem::Kind::PageParent, rec, {},
                     "names the page \"" + tree_.node(page).key +
                         "\" as its parent; kept in that page's folder");
-        setAttributes(id, rec);
+        tellBadImage(rec);
         return id;
     }
 
@@ -542,7 +544,7 @@ class Builder {
         std::unordered_set<std::string> waitingKeys;
         for (const Pending& p : pending_)
             if (!p.placed)
-                waitingKeys.insert(p.rec.key);
+                waitingKeys.insert(p.rec.node.key);
         // The tops of orphaned branches first, so that their children follow
         // them; then whatever waits in a circle.
         for (int pass = 0; pass < 2; ++pass) {
@@ -562,7 +564,7 @@ class Builder {
                         waiting_.erase(it);
                 }
                 pend.placed = true;
-                if (pend.rec.key.empty() || tree_.find(pend.rec.key) != kNoNode) {
+                if (pend.rec.node.key.empty() || tree_.find(pend.rec.node.key) != kNoNode) {
                     repeated_.push_back(std::move(pend.rec));  // told about once, in finish()
                     continue;
                 }

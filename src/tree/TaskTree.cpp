@@ -144,14 +144,12 @@ std::vector<NodeId> TaskTree::collectionOrder() const {
     return out;
 }
 
-NodeId TaskTree::allocate(std::string key, std::string text, int image, NodeId parent,
-                          std::uint32_t hash) {
+NodeId TaskTree::allocate(TaskNode& fields, NodeId parent, std::uint32_t hash) {
     const auto id = static_cast<NodeId>(nodes_.size());
-    TaskNode& n = nodes_.emplace_back();
-    n.key = std::move(key);
-    n.text = std::move(text);
-    n.image = image;
-    n.parent = parent;
+    // Built in its place, the texts moved once.
+    nodes_.emplace_back(std::move(fields.key), std::move(fields.text), std::move(fields.tag),
+                        fields.image, fields.selectedImage, fields.expandedImage, fields.checked,
+                        fields.expanded, parent);
     alive_.push_back(true);
     ++count_;
     insertKey(id, hash);
@@ -163,7 +161,11 @@ NodeId TaskTree::addRoot(std::string key, std::string text, int image) {
         return kNoNode;
     notify([](TaskTreeObserver& o) { o.nodeAboutToBeAdded(kNoNode, 0); });
     const std::uint32_t hash = hashKey(key);
-    root_ = allocate(std::move(key), std::move(text), image, kNoNode, hash);
+    TaskNode fields;
+    fields.key = std::move(key);
+    fields.text = std::move(text);
+    fields.image = image;
+    root_ = allocate(fields, kNoNode, hash);
     const NodeId id = root_;
     notify([id](TaskTreeObserver& o) { o.nodeAdded(id); });
     return id;
@@ -174,16 +176,30 @@ NodeId TaskTree::addChild(NodeId parent, std::string key, std::string text, int 
 }
 
 NodeId TaskTree::addChildFrom(NodeId parent, std::string& key, std::string& text, int image) {
-    if (!contains(parent) || nodes_[parent].isPage() || key.empty())
+    // Taken over only when the node is added.
+    TaskNode fields;
+    fields.key.swap(key);
+    fields.text.swap(text);
+    fields.image = image;
+    const NodeId id = addChildFrom(parent, fields);
+    if (id == kNoNode) {
+        key.swap(fields.key);
+        text.swap(fields.text);
+    }
+    return id;
+}
+
+NodeId TaskTree::addChildFrom(NodeId parent, TaskNode& fields) {
+    if (!contains(parent) || nodes_[parent].isPage() || fields.key.empty())
         return kNoNode;
     // One hash for the look-up and the insertion.
-    const std::uint32_t hash = hashKey(key);
-    const std::size_t slot = findSlot(key, hash);
+    const std::uint32_t hash = hashKey(fields.key);
+    const std::size_t slot = findSlot(fields.key, hash);
     if (slot != SIZE_MAX && keySlots_[slot].id != kNoNode)
         return kNoNode;
     const int row = static_cast<int>(nodes_[parent].children.size());
     notify([parent, row](TaskTreeObserver& o) { o.nodeAboutToBeAdded(parent, row); });
-    const NodeId id = allocate(std::move(key), std::move(text), image, parent, hash);
+    const NodeId id = allocate(fields, parent, hash);
     nodes_[parent].children.push_back(id);
     notify([id](TaskTreeObserver& o) { o.nodeAdded(id); });
     return id;

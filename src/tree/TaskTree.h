@@ -99,6 +99,11 @@ class TaskTree {
     // addChild for a caller that still needs key and text when the node is
     // refused: they are moved into the tree only when the node is added.
     NodeId addChildFrom(NodeId parent, std::string& key, std::string& text, int image);
+    // addChildFrom with every field at once, for a loader: key, name, data
+    // string, images, check mark and expanded state come from fields (its
+    // parent and children are not looked at), and are moved into the tree
+    // only when the node is added.
+    NodeId addChildFrom(NodeId parent, TaskNode& fields);
     // Moves node with everything below it to be the last child of newParent.
     // Refused (false) for the root, a page as parent, and a move into the node
     // itself or below it.
@@ -139,8 +144,7 @@ class TaskTree {
     void removeObserver(TaskTreeObserver* observer);
 
   private:
-    NodeId allocate(std::string key, std::string text, int image, NodeId parent,
-                    std::uint32_t hash);
+    NodeId allocate(TaskNode& fields, NodeId parent, std::uint32_t hash);
     void eraseSubtree(NodeId id);
     template <typename F>
     void notify(F&& f) {
