@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -38,5 +40,16 @@ std::set<std::uint32_t> wmctrlWindows(const std::string& cls);
 // The browser window whose title begins with prefix; 0 when none.
 platform::WindowId windowTitled(platform::WindowSystem& ws, const std::string& cls,
                                 const std::string& prefix);
+
+// A firefox-esr profile of $HOME's, made the default of every firefox-esr
+// started from here on: no first-run pages, no telemetry, no updates,
+// nothing fetched from the network.
+void prepareFirefoxProfile();
+
+// Ends every firefox-esr of the display: its windows are closed, and a
+// process among these or those of its windows that lingers is killed.
+void endFirefox(const std::set<pid_t>& pids);
+
+bool processGone(pid_t pid);
 
 }  // namespace tarvelo::test

@@ -30,84 +30,16 @@ using test::windowTitled;
 
 constexpr auto kFirefoxDeadline = 60s;
 
-constexpr const char* kPrefs[] = {
-    // no first-run, welcome or what's-new pages, no default-browser question
-    R"("browser.shell.checkDefaultBrowser", false)",
-    R"("browser.startup.homepage_override.mstone", "ignore")",
-    R"("startup.homepage_welcome_url", "")",
-    R"("startup.homepage_welcome_url.additional", "")",
-    R"("browser.aboutwelcome.enabled", false)",
-    R"("trailhead.firstrun.didSeeAboutWelcome", true)",
-    R"("browser.startup.page", 0)",
-    R"("browser.startup.homepage", "about:blank")",
-    R"("browser.newtabpage.enabled", false)",
-    R"("browser.tabs.warnOnClose", false)",
-    R"("browser.warnOnQuit", false)",
-    R"("browser.sessionstore.resume_from_crash", false)",
-    R"("browser.uitour.enabled", false)",
-    R"("browser.messaging-system.whatsNewPanel.enabled", false)",
-    R"("datareporting.policy.firstRunURL", "")",
-    // no telemetry, no updates, nothing fetched
-    R"("datareporting.policy.dataSubmissionEnabled", false)",
-    R"("datareporting.healthreport.uploadEnabled", false)",
-    R"("toolkit.telemetry.enabled", false)",
-    R"("toolkit.telemetry.unified", false)",
-    R"("toolkit.telemetry.reportingpolicy.firstRun", false)",
-    R"("app.update.auto", false)",
-    R"("app.update.enabled", false)",
-    R"("app.normandy.enabled", false)",
-    R"("app.shield.optoutstudies.enabled", false)",
-    R"("extensions.update.enabled", false)",
-    R"("extensions.getAddons.cache.enabled", false)",
-    R"("browser.search.update", false)",
-    R"("browser.safebrowsing.malware.enabled", false)",
-    R"("browser.safebrowsing.phishing.enabled", false)",
-    R"("browser.safebrowsing.downloads.enabled", false)",
-    R"("network.captive-portal-service.enabled", false)",
-    R"("network.connectivity-service.enabled", false)",
-    R"("network.dns.disablePrefetch", true)",
-    R"("network.prefetch-next", false)",
-    R"("media.gmp-manager.url", "")",
-};
-
-bool processGone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 class FirefoxTest : public ::testing::Test {
   protected:
-    // A profile made beforehand and used by every firefox-esr started here:
-    // MOZ_LEGACY_PROFILES makes it take the default of profiles.ini instead of
-    // making a profile of its own for the installation.
     static void SetUpTestSuite() {
-        const std::filesystem::path firefox =
-            std::filesystem::path(std::getenv("HOME")) / ".mozilla" / "firefox";
-        std::filesystem::create_directories(firefox / "tarvelo.test");
-        std::ofstream(firefox / "profiles.ini")
-            << "[General]\nStartWithLastProfile=1\nVersion=2\n\n"
-            << "[Profile0]\nName=tarvelo-test\nIsRelative=1\nPath=tarvelo.test\nDefault=1\n";
-        std::ofstream prefs(firefox / "tarvelo.test" / "user.js");
-        for (const char* p : kPrefs)
-            prefs << "user_pref(" << p << ");\n";
-        ::setenv("MOZ_LEGACY_PROFILES", "1", 1);
+        test::prepareFirefoxProfile();
         test::makeDefaultBrowser("firefox-esr.desktop");
         pages_ = new test::TempDir;
     }
 
-    // Every firefox-esr ends: its windows are closed, and a process that
-    // lingers is ended by its pid.
     static void TearDownTestSuite() {
-        platform::X11Connection connection;
-        platform::X11WindowSystem windows(connection.get(), connection.screen());
-        std::set<pid_t> pids(started_.begin(), started_.end());
-        for (const auto& r : ListarVentanasNavegador(windows, "firefox-esr")) {
-            pids.insert(static_cast<pid_t>(r.pid));
-            windows.close(r.ventana);
-        }
-        for (const pid_t pid : pids) {
-            if (pid > 0 && !waitUntil([&] { return processGone(pid); }, 30s))
-                ::kill(pid, SIGKILL);
-        }
+        test::endFirefox(std::set<pid_t>(started_.begin(), started_.end()));
         delete pages_;
     }
 
@@ -217,7 +149,8 @@ TEST_F(FirefoxTest, TwoPagesInTwoWindowsCommandedThroughTheLayer) {
     EXPECT_TRUE(waitUntil([&] { return visibility(w1) == "gone" && visibility(w2) == "gone"; },
                           kFirefoxDeadline));
     // Firefox ends with its last window; the next page must not reach it meanwhile.
-    EXPECT_TRUE(waitUntil([&] { return processGone(static_cast<pid_t>(pid)); }, kFirefoxDeadline));
+    EXPECT_TRUE(
+        waitUntil([&] { return test::processGone(static_cast<pid_t>(pid)); }, kFirefoxDeadline));
 }
 
 TEST_F(FirefoxTest, APageOpensMaximised) {

@@ -1,0 +1,250 @@
+// The main window with the real firefox-esr as the desktop's browser: three
+// ticked pages opened from the tree are listed, commanded from the list and
+// the mini toolbar, hidden with everything by hide-all and brought back by a
+// real Ctrl+Shift+X.
+
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/Aplicacion.h"
+#include "app/MessageBox.h"
+#include "browser/BrowserDisplay.h"
+#include "browser/Navegador.h"
+#include "browser/PaginaPrueba.h"
+#include "platform/x11/DesktopShell.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "support/TempDir.h"
+#include "tree/Tag.h"
+#include "tree/TaskStore.h"
+#include "tree/frmDetalles.h"
+#include "window/VentanasPpal.h"
+#include "window/frmPpal.h"
+
+using namespace tarvelo;
+using platform::WindowId;
+
+namespace {
+
+class Filtro : public QAbstractNativeEventFilter {
+  public:
+    explicit Filtro(platform::X11WindowSystem& ws) : ws_(ws) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t")
+            ws_.handleEvent(message);
+        return false;
+    }
+
+  private:
+    platform::X11WindowSystem& ws_;
+};
+
+// Firefox starts slowly on a loaded machine; the list itself is rebuilt at
+// once on every poll.
+constexpr int kPlazoMs = 90000;
+
+const char* const kTitulos[] = {"Tarvelo list one", "Tarvelo list two", "Tarvelo list three"};
+
+}  // namespace
+
+class VentanasFirefoxTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<platform::X11WindowSystem> ws;
+    std::unique_ptr<Filtro> filtro;
+    std::unique_ptr<platform::DesktopShell> shell;
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<frmPpal> ppal;
+    std::set<pid_t> pids;
+
+    VentanasPpal& v() { return *ppal->ventanas(); }
+    QTreeWidget* lista() { return ppal->findChild<QTreeWidget*>(QStringLiteral("lsvResultados")); }
+    QAction* boton(const char* clave) {
+        return ppal->findChild<QToolBar*>(QStringLiteral("tlbWndSel"))
+            ->findChild<QAction*>(QLatin1String(clave));
+    }
+    // The listed window whose title begins with the text; 0 when none.
+    WindowId listada(const char* titulo) {
+        for (int i = 0; i < lista()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* f = lista()->topLevelItem(i);
+            if (f->text(0).startsWith(QLatin1String(titulo)))
+                return f->text(1).toUInt();
+        }
+        return 0;
+    }
+    QTreeWidgetItem* filaDe(WindowId id) {
+        const auto items = lista()->findItems(QString::number(id), Qt::MatchExactly, 1);
+        return items.isEmpty() ? nullptr : items.front();
+    }
+    // Polls, letting the window work and rebuilding the list each time.
+    bool hasta(const std::function<bool()>& cond, int plazoMs = kPlazoMs) {
+        const QDeadlineTimer limite(plazoMs);
+        while (!limite.hasExpired()) {
+            QCoreApplication::processEvents();
+            v().ActualizarResultados();
+            if (cond())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    // The browser window nearest the top that is shown and not minimised.
+    WindowId frenteVisible() {
+        for (const auto& w : ws->topLevelWindows())
+            if (w.className == app().claseNavegador && w.visible && !w.minimised)
+                return w.id;
+        return 0;
+    }
+
+    void clicMiniTB(int indice) { v().comandos().ClicMiniTB(indice, app().claseNavegador, "0"); }
+
+  private slots:
+    void initTestCase() {
+        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
+                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-firefox-boxes.log")));
+        test::prepareFirefoxProfile();
+        test::makeDefaultBrowser("firefox-esr.desktop");
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
+        filtro = std::make_unique<Filtro>(*ws);
+        qApp->installNativeEventFilter(filtro.get());
+        shell = std::make_unique<platform::DesktopShell>();
+        dir = std::make_unique<test::TempDir>();
+        app().dataDir = dir->path();
+        app().windowSystem = ws.get();
+        app().shell = shell.get();
+        app().dicOpciones.set("optIniPag", "0");
+        app().dicOpciones.set("optHPag", "2");
+        app().dicOpciones.set("optExeJyC", "0");
+        MessageBox::clearTestState();
+
+        // The browser as start-up finds it.
+        app().rutaNavegador = browser::ObtenerNavegador(*shell);
+        QVERIFY2(!app().rutaNavegador.empty(), "firefox-esr is the default for HTML");
+        const auto prueba = browser::rutaPaginaPrueba(dir->path());
+        QVERIFY(browser::CrearPaginaPruebaConReintentos(prueba));
+        app().claseNavegador =
+            browser::ObtenerClaseNavegador(*shell, *ws, app().rutaNavegador, prueba);
+        QCOMPARE(QString::fromStdString(app().claseNavegador), QStringLiteral("firefox-esr"));
+
+        // Three ticked pages under the root.
+        TaskTree t;
+        const NodeId raiz = t.addRoot("CR", "Pages", IMG_RAIZ);
+        int n = 2;
+        for (const char* titulo : kTitulos) {
+            const auto pagina = dir->write(std::string(titulo) + ".html",
+                                           std::string("<html><head><title>") + titulo +
+                                               "</title></head><body>" + titulo + "</body></html>");
+            const NodeId p =
+                t.addChild(raiz, "P" + std::to_string(n++), titulo, IMG_PAGINA_MARCADA);
+            t.setTag(p, pagina.string() + "|||||0");
+            t.setChecked(p, true);
+        }
+        t.setTag(raiz, "|||||2");
+        dir->write("Tareas.mwl", encodeTareas(t).value());
+
+        ppal = std::make_unique<frmPpal>();
+        ppal->Cargar();
+        ppal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
+    }
+
+    void cleanupTestCase() {
+        if (ws)
+            ws->grabRevealKey(false);
+        for (const auto& w : ws->topLevelWindows())
+            if (w.className == app().claseNavegador)
+                pids.insert(static_cast<pid_t>(w.pid));
+        ppal.reset();
+        qApp->removeNativeEventFilter(filtro.get());
+        app().windowSystem = nullptr;
+        app().shell = nullptr;
+        test::endFirefox(pids);
+    }
+
+    void tickedPagesAreListedAndCommanded() {
+        ppal->AbrirPaginasMarcadas();
+        WindowId w[3] = {};
+        QVERIFY2(hasta([&] {
+                     for (int i = 0; i < 3; ++i)
+                         w[i] = listada(kTitulos[i]);
+                     return w[0] && w[1] && w[2];
+                 }),
+                 "the three pages are listed with their titles");
+        QVERIFY(w[0] != w[1] && w[1] != w[2] && w[0] != w[2]);
+
+        // From the list: the selected window only.
+        lista()->clearSelection();
+        filaDe(w[0])->setSelected(true);
+        boton("Minimizar")->trigger();
+        QVERIFY(hasta([&] { return ws->isMinimised(w[0]); }));
+        QVERIFY(!ws->isMinimised(w[1]) && !ws->isMinimised(w[2]));
+        boton("Restaurar")->trigger();
+        QVERIFY(hasta([&] { return !ws->isMinimised(w[0]); }));
+        boton("Ocultar")->trigger();
+        QVERIFY(hasta([&] { return !ws->isVisible(w[0]); }));
+        QVERIFY(filaDe(w[0]));
+        QVERIFY(ws->isVisible(w[1]) && ws->isVisible(w[2]));
+        boton("Mostrar")->trigger();
+        QVERIFY(hasta([&] { return ws->isVisible(w[0]); }));
+    }
+
+    void miniToolbarMinimisesTheFrontWindowAndRaisesTheNext() {
+        // A known window in front, once the manager has settled the stacking.
+        const WindowId frente = listada(kTitulos[1]);
+        QVERIFY(frente);
+        ws->bringToTop(frente);
+        QVERIFY(
+            hasta([&] { return ws->findWindow(app().claseNavegador, std::nullopt) == frente; }));
+        const int fila = lista()->indexOfTopLevelItem(filaDe(frente));
+        const WindowId siguiente =
+            lista()->topLevelItem((fila + 1) % lista()->topLevelItemCount())->text(1).toUInt();
+        clicMiniTB(5);
+        QVERIFY(hasta([&] { return ws->isMinimised(frente); }));
+        QVERIFY(hasta([&] { return frenteVisible() == siguiente; }));
+        ws->sendSystemCommand(frente, platform::SystemCommand::Restore);
+        QVERIFY(hasta([&] { return !ws->isMinimised(frente); }));
+    }
+
+    void hideAllTakesTarveloAlongAndTheRevealKeyBringsAllBack() {
+        std::vector<WindowId> todas;
+        for (const char* titulo : kTitulos)
+            todas.push_back(listada(titulo));
+        v().JyC();
+        QVERIFY(!ppal->isVisible());
+        QVERIFY(hasta([&] {
+            return std::none_of(todas.begin(), todas.end(),
+                                [&](WindowId id) { return ws->isVisible(id); });
+        }));
+
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("ctrl+shift+x")}),
+                 0);
+        double t = 100;
+        const QDeadlineTimer limite(30000);
+        while (!ppal->isVisible() && !limite.hasExpired()) {
+            QCoreApplication::processEvents();
+            ppal->tickTeclado(t += 0.2);
+            QTest::qWait(20);
+        }
+        QVERIFY(ppal->isVisible());
+        QVERIFY(hasta([&] {
+            return std::all_of(todas.begin(), todas.end(),
+                               [&](WindowId id) { return ws->isVisible(id); });
+        }));
+    }
+};
+
+QTEST_MAIN(VentanasFirefoxTest)
+#include "VentanasFirefoxTest.moc"
