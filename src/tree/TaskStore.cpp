@@ -250,49 +250,52 @@ std::string decodeField(std::string_view bytes) {
     return text::decodeFileText(bytes);
 }
 
-// The number of records that can be read whole from the start, as
-// readRecord reads them, for the tables' sizes; only the sizes of the values
-// are looked at.
-std::size_t countRecords(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t left = bytes.size();
-    const auto skip = [&](std::size_t n) {
-        if (left < n)
-            return false;
-        p += n;
-        left -= n;
-        return true;
-    };
-    const auto text = [&] { return left >= 2 && skip(2 + (p[0] | (p[1] << 8))); };
-    const auto tagged = [&] {
-        if (left < 2)
-            return false;
-        const unsigned code = p[0] | (p[1] << 8);
+// The counting pass: only the sizes of the values are looked at. Bytes after
+// each type code; kValueText for a text, kValueBad for a code no value has.
+constexpr signed char kValueText = -1, kValueBad = -2;
+constexpr signed char kValueSize[] = {0,         0,         2,          4,         4,         8,
+                                      kValueBad, kValueBad, kValueText, kValueBad, kValueBad, 2,
+                                      kValueBad, kValueBad, kValueBad,  kValueBad, kValueBad, 1};
+static_assert(kValueSize[kInt16] == 2 && kValueSize[kInt32] == 4 && kValueSize[kSingle] == 4 &&
+              kValueSize[kDouble] == 8 && kValueSize[kText] == kValueText &&
+              kValueSize[kBool] == 2 && kValueSize[kByte] == 1);
+
+using BytePtr = const unsigned char*;
+
+[[gnu::always_inline]] inline bool skipBytes(BytePtr& p, BytePtr end, std::size_t n) {
+    if (static_cast<std::size_t>(end - p) < n)
+        return false;
+    p += n;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool skipText(BytePtr& p, BytePtr end) {
+    return end - p >= 2 && skipBytes(p, end, 2 + (p[0] | (p[1] << 8)));
+}
+
+[[gnu::always_inline]] inline bool skipValue(BytePtr& p, BytePtr end) {
+    if (end - p < 2)
+        return false;
+    const unsigned code = p[0] | (p[1] << 8);
+    if (code >= sizeof kValueSize)
+        return false;
+    const int size = kValueSize[code];
+    if (size == kValueText) {
         p += 2;
-        left -= 2;
-        switch (code) {
-            case kEmpty:
-            case kNull:
-                return true;
-            case kByte:
-                return skip(1);
-            case kInt16:
-            case kBool:
-                return skip(2);
-            case kInt32:
-            case kSingle:
-                return skip(4);
-            case kDouble:
-                return skip(8);
-            case kText:
-                return text();
-            default:
-                return false;
-        }
-    };
+        return skipText(p, end);
+    }
+    return size >= 0 && skipBytes(p, end, 2 + static_cast<std::size_t>(size));
+}
+
+// The number of records that can be read whole from the start, as
+// readRecord reads them, for the tables' sizes.
+std::size_t countRecords(std::string_view bytes) {
+    auto p = reinterpret_cast<BytePtr>(bytes.data());
+    const BytePtr end = p + bytes.size();
     std::size_t count = 0;
-    while (left > 0 && tagged() && tagged() && text() && text() && tagged() && tagged() &&
-           tagged() && skip(4) && text())
+    while (p != end && skipValue(p, end) && skipValue(p, end) && skipText(p, end) &&
+           skipText(p, end) && skipValue(p, end) && skipValue(p, end) && skipValue(p, end) &&
+           skipBytes(p, end, 4) && skipText(p, end))
         ++count;
     return count;
 }
