@@ -186,16 +186,30 @@ bool isUtf8(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
+        constexpr bool little = std::endian::native == std::endian::little;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, p + i, 8);
-            const std::uint64_t high = word & 0x8080808080808080ull;
+            const std::uint64_t high = word & kHighBits;
             if (!high) {
                 i += 8;
                 continue;
             }
             // Straight to the first byte that is not ASCII.
-            constexpr bool little = std::endian::native == std::endian::little;
+            i +=
+                static_cast<std::size_t>(little ? std::countr_zero(high) : std::countl_zero(high)) /
+                8;
+        } else if (n >= 8) {
+            // The last few bytes: the word that ends with the text, without
+            // the bytes before i, which are checked already.
+            std::uint64_t word;
+            std::memcpy(&word, p + n - 8, 8);
+            const unsigned shift = static_cast<unsigned>(8 * (i + 8 - n));
+            const std::uint64_t high =
+                little ? (word & kHighBits) >> shift : (word & kHighBits) << shift;
+            if (!high)
+                return true;
             i +=
                 static_cast<std::size_t>(little ? std::countr_zero(high) : std::countl_zero(high)) /
                 8;
