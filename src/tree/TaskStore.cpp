@@ -314,44 +314,61 @@ std::size_t countRecords(std::string_view bytes) {
     return count;
 }
 
-Read readRecord(Reader& r, Record& rec, const TaskTree& tree) {
+// The values of one record as they stand in the file.
+struct RawRecord {
     Tagged parent, relation, image, selected, expandedImage;
     std::string_view key, text, tag;
     std::int16_t checked = 0, expanded = 0;
+};
+
+Read readRawRecord(Reader& r, RawRecord& raw, const TaskTree& tree) {
     Read st;
-    if ((st = readTagged(r, parent)) != Read::Ok)
+    if ((st = readTagged(r, raw.parent)) != Read::Ok)
         return st;
-    if ((st = readTagged(r, relation)) != Read::Ok)
+    if ((st = readTagged(r, raw.relation)) != Read::Ok)
         return st;
-    if (!r.text(key))
+    if (!r.text(raw.key))
         return Read::End;
     // The key index is far larger than the caches: its slot for this key is
-    // fetched while the rest of the record is decoded.
-    tree.prefetchKey(key);
-    if (!r.text(text))
+    // fetched while the rest of the record is read and decoded.
+    tree.prefetchKey(raw.key);
+    if (!r.text(raw.text))
         return Read::End;
-    if ((st = readTagged(r, image)) != Read::Ok)
+    if ((st = readTagged(r, raw.image)) != Read::Ok)
         return st;
-    if ((st = readTagged(r, selected)) != Read::Ok)
+    if ((st = readTagged(r, raw.selected)) != Read::Ok)
         return st;
-    if ((st = readTagged(r, expandedImage)) != Read::Ok)
+    if ((st = readTagged(r, raw.expandedImage)) != Read::Ok)
         return st;
-    if (!r.i16(checked) || !r.i16(expanded) || !r.text(tag))
+    if (!r.i16(raw.checked) || !r.i16(raw.expanded) || !r.text(raw.tag))
         return Read::End;
-
-    rec.hasParent = !parent.isNone();
-    if (parent.code == kText)
-        rec.parentKey = decodeField(parent.text);
-    else if (rec.hasParent)
-        rec.parentKey = numberText(parent.number);
-    rec.node.key = decodeField(key);
-    rec.node.text = decodeField(text);
-    rec.node.tag = decodeField(tag);
-    rec.node.image = imageOf(image, rec.badImage).value_or(0);
-    rec.node.expandedImage = imageOf(expandedImage, rec.badImage);
-    rec.node.checked = checked != 0;
-    rec.node.expanded = expanded != 0;
     return Read::Ok;
+}
+
+std::string parentKeyOf(const Tagged& parent) {
+    if (parent.code == kText)
+        return decodeField(parent.text);
+    return parent.isNone() ? std::string() : numberText(parent.number);
+}
+
+// The record with its texts decoded. Built in one expression, so that each
+// text is made in its place and never moved.
+Record decodeRecord(const RawRecord& raw, std::size_t offset) {
+    bool badImage = false;
+    const int image = imageOf(raw.image, badImage).value_or(0);
+    const std::optional<int> expandedImage = imageOf(raw.expandedImage, badImage);
+    return Record{offset, !raw.parent.isNone(), parentKeyOf(raw.parent),
+                  TaskNode{decodeField(raw.key),
+                           decodeField(raw.text),
+                           decodeField(raw.tag),
+                           image,
+                           std::nullopt,
+                           expandedImage,
+                           raw.checked != 0,
+                           raw.expanded != 0,
+                           kNoNode,
+                           {}},
+                  badImage};
 }
 
 std::string describeRecord(const Record& rec) {
@@ -747,25 +764,24 @@ TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::strin
     Builder builder(tree, result, rootName);
     Reader r(bytes);
     while (!r.atEnd()) {
-        Record rec;
-        rec.offset = r.pos();
-        const Read st = readRecord(r, rec, tree);
+        const std::size_t offset = r.pos();
+        RawRecord raw;
+        const Read st = readRawRecord(r, raw, tree);
         if (st == Read::Ok) {
             ++result.records;
-            builder.take(std::move(rec));
+            builder.take(decodeRecord(raw, offset));
             continue;
         }
         TareasProblem p;
-        p.offset = rec.offset;
+        p.offset = offset;
         if (st == Read::End) {
             p.kind = TareasProblem::Kind::Truncated;
-            p.message = "The file ends inside the record at byte " + std::to_string(rec.offset) +
-                        "; its " + std::to_string(bytes.size() - rec.offset) +
-                        " bytes were left out.";
+            p.message = "The file ends inside the record at byte " + std::to_string(offset) +
+                        "; its " + std::to_string(bytes.size() - offset) + " bytes were left out.";
         } else {
             p.kind = TareasProblem::Kind::Corrupt;
-            p.message = "The bytes from " + std::to_string(rec.offset) + " to the end (" +
-                        std::to_string(bytes.size() - rec.offset) +
+            p.message = "The bytes from " + std::to_string(offset) + " to the end (" +
+                        std::to_string(bytes.size() - offset) +
                         " bytes) are no record and were left out.";
         }
         result.problems.push_back(std::move(p));

@@ -40,6 +40,7 @@
 #include "tree/TaskTreeModel.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
+#include "window/ArrastreTareas.h"
 #include "window/DialogChrome.h"
 #include "window/Espera.h"
 #include "window/ImagenSvg.h"
@@ -56,13 +57,13 @@ QString q(const std::string& s) {
 }
 
 // The tree shows a node's selected picture while the node is selected.
-class DelegadoArbol : public QStyledItemDelegate {
+class DelegadoArbol : public DelegadoResalte {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using DelegadoResalte::DelegadoResalte;
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        DelegadoResalte::initStyleOption(option, index);
         if (option->state & QStyle::State_Selected)
             option->icon = qvariant_cast<QIcon>(index.data(TaskTreeModel::SelectedDecorationRole));
     }
@@ -95,6 +96,7 @@ frmPpal::frmPpal(QWidget* parent)
     crearMenusPropios();
     ventanas_ = new VentanasPpal(*this, lsvResultados_, tlbWndSel_, app().windowSystem);
     conectar();
+    arrastre_ = new ArrastreTareas(*this, trvTareas_, lsvTareas_);
 }
 
 frmPpal::~frmPpal() {
@@ -652,6 +654,8 @@ QString frmPpal::rutaCarpeta(NodeId id) const {
 
 bool frmPpal::eventFilter(QObject* watched, QEvent* event) {
     const auto tipo = event->type();
+    if (arrastre_ && arrastre_->filtrar(watched, event))
+        return true;
     if (tipo == QEvent::KeyPress && (watched == trvTareas_ || watched == lsvTareas_))
         return teclaArbolOLista(static_cast<QKeyEvent*>(event));
     if (tipo == QEvent::MouseButtonPress && watched == trvTareas_->viewport())

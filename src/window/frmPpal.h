@@ -26,6 +26,7 @@ class QTreeWidget;
 
 namespace tarvelo {
 
+class ArrastreTareas;
 class ImagenSvg;
 class PageListModel;
 class TaskTreeModel;
@@ -114,6 +115,8 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     void tickTeclado(double t);
     // The browser-window list and its commands.
     VentanasPpal* ventanas() const { return ventanas_; }
+    // The Ctrl-drag moves of the tree and the page list.
+    ArrastreTareas* arrastre() const { return arrastre_; }
 
     // The pause after each ticked page, in milliseconds.
     int pausaPaginasMs = 2000;
@@ -172,6 +175,7 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     bool descargado_ = false;
 
     VentanasPpal* ventanas_ = nullptr;
+    ArrastreTareas* arrastre_ = nullptr;
 
     // Controls, in the window's control order.
     ImagenSvg* imgTitulo_ = nullptr;
