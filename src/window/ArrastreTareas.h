@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QStyledItemDelegate>
+
+#include "tree/TaskTree.h"
+
+class QDropEvent;
+class QMouseEvent;
+class QTreeView;
+
+namespace tarvelo {
+
+class frmPpal;
+
+// Draws a view's drop highlight: the marked row looks selected.
+class DelegadoResalte : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QPersistentModelIndex resalte;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// Moves of pages and folders by dragging them with Ctrl held from the task
+// tree or the page list onto a node of the tree or a row of the list. The
+// main window passes the events of the two views' viewports to filtrar.
+class ArrastreTareas : public QObject {
+    Q_OBJECT
+  public:
+    // The private format of a dragged entry: its key and this process's id,
+    // so that nothing dropped from another program is taken for one.
+    static const QString kFormato;
+
+    ArrastreTareas(frmPpal& ppal, QTreeView* trvTareas, QTreeView* lsvTareas);
+
+    // True when the event was used up here.
+    bool filtrar(QObject* watched, QEvent* event);
+
+    // The drop highlights: a tree node, and a row of the page list (-1: none).
+    NodeId resalteArbol() const;
+    int resalteLista() const;
+
+  private:
+    bool moverRaton(QTreeView* vista, QMouseEvent* e);
+    void sobreArbol(const QPoint& pos);
+    void sobreLista(const QPoint& pos);
+    void soltar(QDropEvent* e, bool enLista);
+    void mover(NodeId nodo, NodeId destino);
+    void marcar(QTreeView* vista, const QModelIndex& index);
+    // One line up or down when the pointer is near the top or bottom edge.
+    static int pasoDesplazamiento(QTreeView* vista, const QPoint& enViewport);
+    NodeId nodoDelFormato(const QDropEvent* e) const;
+
+    frmPpal& ppal_;
+    QTreeView* trv_;
+    QTreeView* lsv_;
+    QPoint inicio_;  // where the left button went down, in viewport pixels
+};
+
+}  // namespace tarvelo
