@@ -1,0 +1,102 @@
+// The search window filling its result list for the empty search text, which
+// finds every entry of a 100 000-entry tree: the search, the rows handed to
+// the list's model, and the list's layout and painting afterwards.
+//
+// Needs no display: main runs Qt offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTreeView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ArbolGrande.h"
+#include "app/Aplicacion.h"
+#include "tree/TaskStore.h"
+#include "tree/frmBuscar.h"
+#include "tree/frmDetalles.h"
+#include "window/frmPpal.h"
+
+using namespace tarvelo;
+using namespace tarvelo::bench;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kEntradas = 100000;
+
+fs::path& benchDir() {
+    static fs::path dir;
+    return dir;
+}
+
+// The main window loaded with the big tree, and its search window open.
+struct Ventanas {
+    std::unique_ptr<frmPpal> ppal;
+    frmBuscar* buscar = nullptr;
+};
+
+Ventanas g;
+
+Ventanas& ventanas() {
+    Ventanas& v = g;
+    if (v.ppal)
+        return v;
+    std::string pattern = (fs::temp_directory_path() / "tarvelo-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    benchDir() = pattern;
+    {
+        const TaskTree t = makeTree(kEntradas);
+        std::ofstream(benchDir() / "Tareas.mwl", std::ios::binary) << *encodeTareas(t);
+    }
+    app().dataDir = benchDir();
+    app().idiomaActual = "English";
+    app().dicOpciones.set("optIniPag", "0");
+    v.ppal = std::make_unique<frmPpal>();
+    v.ppal->Cargar();
+    v.buscar = frmBuscar::mostrar(*v.ppal);
+    return v;
+}
+
+void BM_BuscarTodo(benchmark::State& state) {
+    Ventanas& v = ventanas();
+    auto* lista = v.buscar->findChild<QTreeView*>(QStringLiteral("lsvBuscar"));
+    if (!lista || !lista->isVisible() ||
+        !v.buscar->findChild<QLineEdit*>(QStringLiteral("txtBuscar"))->text().isEmpty()) {
+        state.SkipWithError("no empty search window");
+        return;
+    }
+    for (auto _ : state) {
+        v.buscar->EjecutarBusqueda();
+        // The list lays itself out and paints.
+        QCoreApplication::processEvents();
+        if (lista->model()->rowCount() != static_cast<int>(kEntradas)) {
+            state.SkipWithError("the list does not hold every entry");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_BuscarTodo)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g.ppal.reset();
+    if (!benchDir().empty()) {
+        std::error_code ec;
+        fs::remove_all(benchDir(), ec);
+    }
+    return 0;
+}
