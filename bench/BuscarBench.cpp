@@ -72,17 +72,25 @@ void BM_BuscarTodo(benchmark::State& state) {
         state.SkipWithError("no empty search window");
         return;
     }
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         v.buscar->EjecutarBusqueda();
-        // The list lays itself out and paints.
-        QCoreApplication::processEvents();
+        // The list lays itself out and paints; without it, the search and
+        // the rows alone are measured.
+        if (state.range(0))
+            QCoreApplication::processEvents();
         if (lista->model()->rowCount() != static_cast<int>(kEntradas)) {
             state.SkipWithError("the list does not hold every entry");
             return;
         }
     }
 }
-BENCHMARK(BM_BuscarTodo)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_BuscarTodo)
+    ->ArgName("pintar")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
 
