@@ -321,18 +321,13 @@ struct RawRecord {
     std::int16_t checked = 0, expanded = 0;
 };
 
-Read readRawRecord(Reader& r, RawRecord& raw, const TaskTree& tree) {
+Read readRawRecord(Reader& r, RawRecord& raw) {
     Read st;
     if ((st = readTagged(r, raw.parent)) != Read::Ok)
         return st;
     if ((st = readTagged(r, raw.relation)) != Read::Ok)
         return st;
-    if (!r.text(raw.key))
-        return Read::End;
-    // The key index is far larger than the caches: its slot for this key is
-    // fetched while the rest of the record is read and decoded.
-    tree.prefetchKey(raw.key);
-    if (!r.text(raw.text))
+    if (!r.text(raw.key) || !r.text(raw.text))
         return Read::End;
     if ((st = readTagged(r, raw.image)) != Read::Ok)
         return st;
@@ -766,7 +761,7 @@ TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::strin
     while (!r.atEnd()) {
         const std::size_t offset = r.pos();
         RawRecord raw;
-        const Read st = readRawRecord(r, raw, tree);
+        const Read st = readRawRecord(r, raw);
         if (st == Read::Ok) {
             ++result.records;
             builder.take(decodeRecord(raw, offset));

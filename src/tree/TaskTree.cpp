@@ -63,11 +63,6 @@ NodeId TaskTree::find(std::string_view key) const {
     return i == SIZE_MAX ? kNoNode : keySlots_[i].id;
 }
 
-void TaskTree::prefetchKey(std::string_view key) const {
-    if (!keySlots_.empty())
-        __builtin_prefetch(&keySlots_[hashKey(key) & (keySlots_.size() - 1)]);
-}
-
 void TaskTree::rehashKeys(std::size_t live) {
     std::size_t size = 16;
     while (size < live * 2)

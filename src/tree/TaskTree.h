@@ -78,10 +78,6 @@ class TaskTree {
     std::size_t size() const { return count_; }
     bool contains(NodeId id) const;
     NodeId find(std::string_view key) const;  // kNoNode when absent
-    // A hint that key is about to be looked up or added: starts fetching its
-    // place in the key index, so that a caller with other work to do first
-    // (a loader decoding the rest of a record) does not wait for memory.
-    void prefetchKey(std::string_view key) const;
     const TaskNode& node(NodeId id) const { return nodes_[id]; }
     int rowOf(NodeId id) const;  // position among its parent's children; 0 for the root
     // True when candidate is node itself or lies below it.
