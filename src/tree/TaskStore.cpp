@@ -49,7 +49,7 @@ class Reader {
     bool take(std::size_t n, std::string_view& out) {
         if (b_.size() - pos_ < n)
             return false;
-        out = b_.substr(pos_, n);
+        out = std::string_view(b_.data() + pos_, n);  // in bounds: checked above
         pos_ += n;
         return true;
     }
@@ -259,7 +259,7 @@ bool isUtf8(std::string_view bytes) {
 // One text field, by the general reading rule (UTF-8 when valid, else
 // Windows-1252), with a quick way for the common case of valid UTF-8.
 std::string decodeField(std::string_view bytes) {
-    if (bytes.substr(0, 3) != "\xEF\xBB\xBF" && isUtf8(bytes))
+    if (!bytes.starts_with("\xEF\xBB\xBF") && isUtf8(bytes))
         return std::string(bytes);
     return text::decodeFileText(bytes);
 }
