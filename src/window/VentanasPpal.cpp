@@ -71,7 +71,8 @@ VentanasPpal::VentanasPpal(frmPpal& ppal, QTreeWidget* lista, QToolBar* barra,
       windows_(windows ? *windows : *sinVentanas_),
       seguimiento_(windows_, *this),
       comandos_(seguimiento_),
-      temporizador_(windows_, {[this] { MostrarTodo(); }, {}, [this] { ActualizarResultados(); }}) {
+      temporizador_(windows_, {[this] { MostrarTodo(); }, [this] { ppal_.VigilarPuntero(); },
+                               [this] { ActualizarResultados(); }}) {
     seguimiento_.setObserver(this);
 
     lista_->setSelectionBehavior(QAbstractItemView::SelectRows);

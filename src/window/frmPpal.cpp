@@ -41,6 +41,7 @@
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
 #include "window/ArrastreTareas.h"
+#include "window/BarraPpal.h"
 #include "window/DialogChrome.h"
 #include "window/Espera.h"
 #include "window/ImagenSvg.h"
@@ -95,6 +96,7 @@ frmPpal::frmPpal(QWidget* parent)
     aplicarLayout();
     crearMenusPropios();
     ventanas_ = new VentanasPpal(*this, lsvResultados_, tlbWndSel_, app().windowSystem);
+    barra_ = new BarraPpal(*this);
     conectar();
     arrastre_ = new ArrastreTareas(*this, trvTareas_, lsvTareas_);
 }
@@ -392,7 +394,10 @@ void frmPpal::conectar() {
     };
     boton("Shell", [this] { AbrirPaginasMarcadas(); });
     boton("Salir", [this] { ConfirmarSalida(); });
-    boton("Buscar", [this] { frmBuscar::mostrar(*this); });
+    boton("Buscar", [this] {
+        barra_->contraerSiExtendida();
+        frmBuscar::mostrar(*this);
+    });
 
     for (QObject* o : {static_cast<QObject*>(trvTareas_), static_cast<QObject*>(lsvTareas_),
                        static_cast<QObject*>(trvTareas_->viewport()),
@@ -488,6 +493,14 @@ bool frmPpal::GuardarTareas() {
 void frmPpal::AcomodarAlto(int alto) {
     window::AcomodarAlto(controles_, alto);
     aplicarLayout();
+}
+
+void frmPpal::ExtenderContraer() {
+    barra_->ExtenderContraer();
+}
+
+void frmPpal::VigilarPuntero() {
+    barra_->VigilarPuntero();
 }
 
 // ---------------------------------------------------------------------------
@@ -776,6 +789,7 @@ void frmPpal::keyPressEvent(QKeyEvent* event) {
 // Entries
 
 void frmPpal::Nueva(const QString& tipo, const QString& nombre) {
+    barra_->contraerSiExtendida();
     if (detalles_) {
         MessageBox::aviso(this, campoMensaje(8, 0), campoMensaje(8, 1));
         if (detalles_->isMinimized())
@@ -807,6 +821,7 @@ void frmPpal::Editar() {
         MessageBox::aviso(this, campoMensaje(3, 0) + q(n.text), campoMensaje(3, 1));
         return;
     }
+    barra_->contraerSiExtendida();
     auto* d = new frmDetalles(*this);
     d->Accion = QStringLiteral("Edición");
     d->TipoACrear = q(n.key.substr(0, 1));
@@ -946,6 +961,7 @@ bool frmPpal::soltarEnTxtUrl(QDropEvent* e) {
         const QString texto = datos->text();
         txtUrl_->setText(texto);
         Nueva(QStringLiteral("P"), texto);
+        barra_->contraerSiExtendida();
         e->acceptProposedAction();
         return true;
     }
@@ -964,6 +980,15 @@ bool frmPpal::soltarEnTxtUrl(QDropEvent* e) {
 // Commands, timer and exit
 
 void frmPpal::Submenues(const QString& clave) {
+    // These commands bring up another window or the browser.
+    static const QStringList contraen = {
+        QStringLiteral("ExeAd"),         QStringLiteral("Preferencias"),
+        QStringLiteral("KRBWeb"),        QStringLiteral("TVLWeb"),
+        QStringLiteral("TVLWebFAQ"),     QStringLiteral("Actualizaciones"),
+        QStringLiteral("NvosProductos"), QStringLiteral("Ayuda"),
+        QStringLiteral("AcercaDe")};
+    if (contraen.contains(clave))
+        barra_->contraerSiExtendida();
     if (clave == u"NvaPagina") {
         Nueva(QStringLiteral("P"), QString());
     } else if (clave == u"NvaCarpeta") {

@@ -27,6 +27,7 @@ class QTreeWidget;
 namespace tarvelo {
 
 class ArrastreTareas;
+class BarraPpal;
 class ImagenSvg;
 class PageListModel;
 class TaskTreeModel;
@@ -73,6 +74,12 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
 
     // --- layout --------------------------------------------------------------
     void AcomodarAlto(int alto);
+    // The title strip: collapse and extension, the pointer check, the mini
+    // toolbar and the control buttons.
+    void ExtenderContraer();
+    void VigilarPuntero();
+    BarraPpal* barra() const { return barra_; }
+    const window::ControlesPpal& controles() const { return controles_; }
     int lngAnchoNormal = 0;
     bool flgExtendido = false;
     // The resize handler lays the window out only while this is set: false
@@ -176,6 +183,7 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
 
     VentanasPpal* ventanas_ = nullptr;
     ArrastreTareas* arrastre_ = nullptr;
+    BarraPpal* barra_ = nullptr;
 
     // Controls, in the window's control order.
     ImagenSvg* imgTitulo_ = nullptr;

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+
+#include "window/AutoExtensible.h"
+
+class QDropEvent;
+class QEvent;
+class QWidget;
+
+namespace tarvelo {
+
+class ImagenSvg;
+class frmPpal;
+
+// The main window's title strip at work: the collapse to the strip and the
+// extension back, the pointer check of the keyboard timer, the mini toolbar
+// (one icon shown under the pointer, clicks on icons 2 to 9 command the
+// browser windows, links dropped on icon 1 become pages) and the four
+// control buttons (full width, minimise, maximise or restore, close).
+class BarraPpal : public QObject {
+    Q_OBJECT
+  public:
+    explicit BarraPpal(frmPpal& ppal);
+
+    // Collapses the extended window or extends the collapsed one, in about
+    // fifty height steps; nothing while maximised, minimised or running.
+    void ExtenderContraer();
+    // Before a dialog, the search window or the browser comes up: collapses
+    // the window when it is taller than 400 twips.
+    void contraerSiExtendida();
+    // The pointer check: icons and highlights hidden once the pointer has
+    // left them, the window collapsed once it has left the window.
+    void VigilarPuntero();
+    // x in twips from the title picture's left edge.
+    void MostrarMiniTB(int x);
+    // x, y in twips relative to the control-button picture.
+    void ResaltarControles(int x, int y);
+
+    void clicControl(int indice);
+    void clicMiniTB(int indice);
+    // A drop on icon 1: with Ctrl alone the last dropped file opens in the
+    // browser; otherwise the link (or, without text, the last file) becomes
+    // a new page.
+    void soltarEnIcono1(QDropEvent* e);
+
+    const window::AutoExtensible& estado() const { return estado_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    window::EstadoVentana estadoVentana() const;
+    void aplicarCambio(const window::CambioVentana& c);
+    void aplicarAspecto();
+    void PonerEncima(bool on);
+    void minimizar();
+    void sincronizar();
+    ImagenSvg* imagen(const QString& nombre) const;
+
+    frmPpal& ppal_;
+    window::AutoExtensible estado_;
+    ImagenSvg* imgTitulo_;
+    ImagenSvg* imgTituloSF_;
+    ImagenSvg* imgControles_;
+    std::array<ImagenSvg*, 4> imgControls_{};
+    std::array<ImagenSvg*, 10> imgMiniTB_{};
+};
+
+}  // namespace tarvelo

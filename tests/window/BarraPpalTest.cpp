@@ -1,0 +1,432 @@
+// The main window's title strip on the test display: the pointer collapses
+// and extends the window, the mini toolbar shows the icon under the pointer
+// and commands the test client's windows, the control buttons change width,
+// state and stacking, links dropped on icon 1 become pages, and the window
+// collapses before other windows come up.
+
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include "app/Aplicacion.h"
+#include "app/MessageBox.h"
+#include "browser/AperturaPaginas.h"
+#include "lang/Textos.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "support/TempDir.h"
+#include "support/TestClient.h"
+#include "tree/frmDetalles.h"
+#include "window/AutoExtensible.h"
+#include "window/BarraPpal.h"
+#include "window/ImagenSvg.h"
+#include "window/Twips.h"
+#include "window/VentanasPpal.h"
+#include "window/frmPpal.h"
+
+using namespace tarvelo;
+using platform::WindowId;
+
+namespace {
+
+constexpr const char* kClase = "TvlBarraPrueba";
+
+class Filtro : public QAbstractNativeEventFilter {
+  public:
+    explicit Filtro(platform::X11WindowSystem& ws) : ws_(ws) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t")
+            ws_.handleEvent(message);
+        return false;
+    }
+
+  private:
+    platform::X11WindowSystem& ws_;
+};
+
+// What xprop prints for a property of a window ("-root" for the root).
+QString xprop(const QString& ventana, const char* propiedad) {
+    QProcess p;
+    QStringList args =
+        ventana == u"-root" ? QStringList{ventana} : QStringList{QStringLiteral("-id"), ventana};
+    args << QLatin1String(propiedad);
+    p.start(QStringLiteral("xprop"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class BarraPpalTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<platform::X11WindowSystem> ws;
+    std::unique_ptr<Filtro> filtro;
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<frmPpal> ppal;
+    QList<QPair<QString, int>> lanzados;
+
+    ImagenSvg* img(const QString& nombre) { return ppal->findChild<ImagenSvg*>(nombre); }
+    ImagenSvg* icono(int i) { return img(QStringLiteral("imgMiniTB(%1)").arg(i)); }
+    ImagenSvg* control(int i) { return img(QStringLiteral("imgControls(%1)").arg(i)); }
+    QList<int> iconosVisibles() {
+        QList<int> r;
+        for (int i = 0; i < 10; ++i)
+            if (!icono(i)->isHidden())
+                r << i;
+        return r;
+    }
+
+    // Height in pixels of the collapsed window, and of the window extended
+    // by an extension (which can stop short of the load's height).
+    static int altoContraido() { return twips::aPixelesY(window::kAltoContraido); }
+    int altoExtendido() {
+        const int h = window::AutoExtensible::alturaExtendida(
+            twips::deY(ppal->screen()->geometry().height()), twips::deY(ppal->y()));
+        return twips::aPixelesY(window::AutoExtensible::alturasExtender(h).back());
+    }
+    bool extendido() { return ppal->height() > twips::aPixelesY(400); }
+
+    // A real pointer move on the display, to a point of the window in
+    // twips; the window receives the motion as from a mouse.
+    void apuntar(int xTwips, int yTwips) {
+        apuntarGlobal(ppal->mapToGlobal(twips::aPixeles(xTwips, yTwips)));
+    }
+    void apuntarGlobal(const QPoint& p) {
+        QCursor::setPos(p);
+        QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), p, 10000);
+    }
+    // Moves the pointer onto the widget until the condition holds: it moves
+    // by a pixel back and forth, since a move the window manager had not yet
+    // placed the window for reaches no widget.
+    bool sobreHasta(const QWidget* w, const std::function<bool()>& cond) {
+        const QDeadlineTimer limite(10000);
+        for (int paso = 0; !limite.hasExpired(); ++paso) {
+            QCursor::setPos(ppal->mapToGlobal(w->geometry().center() + QPoint(paso % 2, 0)));
+            QTest::qWait(50);
+            if (cond())
+                return true;
+        }
+        return false;
+    }
+
+    // The left button of the real pointer: "click", "mousedown" or "mouseup".
+    static void boton(const char* accion) {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QLatin1String(accion), QStringLiteral("1")}),
+                 0);
+    }
+
+    WindowId idPpal() { return static_cast<WindowId>(ppal->winId()); }
+    bool encima() {
+        return xprop(QString::number(idPpal()), "_NET_WM_STATE").contains(u"_NET_WM_STATE_ABOVE");
+    }
+
+  private slots:
+    void initTestCase() {
+        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
+                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-barra-boxes.log")));
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
+        filtro = std::make_unique<Filtro>(*ws);
+        qApp->installNativeEventFilter(filtro.get());
+    }
+
+    void cleanupTestCase() {
+        qApp->removeNativeEventFilter(filtro.get());
+        app().windowSystem = nullptr;
+    }
+
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        app().dataDir = dir->path();
+        app().idiomaActual = "English";
+        app().posVentanas[POS_PPAL] = {150, 150};
+        app().windowSystem = ws.get();
+        app().claseNavegador = kClase;
+        app().dicOpciones.set("optIniPag", "0");
+        app().dicOpciones.set("optExeJyC", "0");
+        MessageBox::clearTestState();
+        lanzados.clear();
+        AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
+        // The pointer starts inside the window, which thus stays extended.
+        apuntarGlobal(twips::aPixeles(150, 150) + QPoint(100, 300));
+        ppal = std::make_unique<frmPpal>();
+        ppal->Cargar();
+        ppal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
+        QVERIFY(extendido());
+    }
+
+    void cleanup() {
+        if (ppal && ppal->detalles())
+            delete ppal->detalles();
+        ppal.reset();
+        AperturaPaginas::setLanzador({});
+        dir.reset();
+    }
+
+    void pointerCollapsesAndExtendsTheWindowAndShowsOneIconAtATime() {
+        // Inside the window the pointer check leaves it extended.
+        ppal->VigilarPuntero();
+        QVERIFY(ppal->flgExtendido);
+        const int altoCarga = ppal->height();
+
+        // Outside, the keyboard timer's pointer check collapses it to the strip.
+        apuntarGlobal(ppal->geometry().bottomRight() + QPoint(200, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), altoContraido(), 10000);
+        QVERIFY(!ppal->flgExtendido);
+        QVERIFY(ppal->flgAcomodar);
+
+        // Along the strip: only the icon under the pointer, in twips from the
+        // window's left (the title picture starts at -30).
+        const struct {
+            int x;
+            int icono;
+        } recorrido[] = {{1150, 3}, {2200, 7}, {1800, 5}};
+        for (const auto& paso : recorrido) {
+            apuntar(paso.x, 120);
+            QTRY_COMPARE_WITH_TIMEOUT(iconosVisibles(), QList<int>{paso.icono}, 10000);
+        }
+
+        // Onto icon 0: shown over the title, then moving on it extends.
+        apuntar(150, 120);
+        QTRY_COMPARE_WITH_TIMEOUT(iconosVisibles(), QList<int>{0}, 10000);
+        apuntar(165, 120);
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), altoExtendido(), 10000);
+        QVERIFY(ppal->flgExtendido);
+        QVERIFY(ppal->height() <= altoCarga);
+
+        // Off the strip into the window: the icon goes, the window stays.
+        apuntar(1500, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(iconosVisibles().isEmpty(), 10000);
+        QCOMPARE(ppal->height(), altoExtendido());
+    }
+
+    void miniToolbarIconMinimisesTheFrontBrowserWindowAndBringsTheNext() {
+        test::TestClient cliente;
+        const WindowId a = cliente.open("a", kClase, "Page A");
+        const WindowId b = cliente.open("b", kClase, "Page B");
+        QVERIFY(a && b);
+        QTRY_COMPARE_WITH_TIMEOUT(ws->findWindow(kClase, std::nullopt), b, 10000);
+        // The next window is the next row of the browser-window list.
+        QTRY_VERIFY_WITH_TIMEOUT((ppal->ventanas()->ActualizarResultados(),
+                                  ppal->ventanas()->seguimiento().filas().size() == 2),
+                                 10000);
+
+        QVERIFY(sobreHasta(icono(5), [&] { return iconosVisibles() == QList<int>{5}; }));
+        boton("mousedown");
+        QTRY_VERIFY_WITH_TIMEOUT(icono(5)->borde(), 10000);
+        QVERIFY(!ws->isMinimised(b));
+        boton("mouseup");
+        QTRY_VERIFY_WITH_TIMEOUT(!icono(5)->borde(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isMinimised(b), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(xprop(QStringLiteral("-root"), "_NET_ACTIVE_WINDOW")
+                                     .contains(QStringLiteral("0x%1").arg(a, 0, 16)),
+                                 10000);
+        QVERIFY(!ws->isMinimised(a));
+    }
+
+    void widthToggleSpansTheScreenAndComesBack() {
+        const QRect antes = ppal->geometry();
+        const QRect pantalla = ppal->screen()->geometry();
+        QVERIFY(sobreHasta(control(0), [&] { return !control(0)->isHidden(); }));
+        boton("click");
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->geometry().left(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->width(), pantalla.width(), 10000);
+        QVERIFY(ppal->barra()->estado().flgAnchoTotal());
+        QCOMPARE(img(QStringLiteral("imgControles"))->imagen(),
+                 img(QStringLiteral("imgControlesMI"))->imagen());
+        QCOMPARE(control(0)->imagen(), img(QStringLiteral("imgWidthMin"))->imagen());
+        // The layout follows the width: the buttons at the right end.
+        QTRY_COMPARE_WITH_TIMEOUT(img(QStringLiteral("imgControles"))->geometry().right(),
+                                  ppal->width() - 1, 10000);
+
+        QVERIFY(sobreHasta(control(0), [&] { return !control(0)->isHidden(); }));
+        boton("click");
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->width(), antes.width(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->geometry().left(), antes.left(), 10000);
+        QCOMPARE(img(QStringLiteral("imgControles"))->imagen(),
+                 img(QStringLiteral("imgControlesMD"))->imagen());
+        QCOMPARE(control(0)->imagen(), img(QStringLiteral("imgWidthMax"))->imagen());
+    }
+
+    void maximiseDropsTopmostAndRestoreBringsItBack() {
+        QTRY_VERIFY_WITH_TIMEOUT(encima(), 10000);
+        QVERIFY(sobreHasta(control(2), [&] { return !control(2)->isHidden(); }));
+        boton("click");
+        QTRY_VERIFY_WITH_TIMEOUT(ppal->isMaximized(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!encima(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), ppal->screen()->geometry().height(), 10000);
+        QCOMPARE(img(QStringLiteral("imgControles"))->imagen(),
+                 img(QStringLiteral("imgControlesR"))->imagen());
+        QCOMPARE(control(2)->toolTip(), img(QStringLiteral("imgRestaurar"))->toolTip());
+
+        // While maximised the width toggle shows no highlight and does
+        // nothing, and the window neither collapses nor extends.
+        QVERIFY(sobreHasta(control(1), [&] { return !control(1)->isHidden(); }));
+        QVERIFY(sobreHasta(control(0), [&] { return control(1)->isHidden(); }));
+        QVERIFY(control(0)->isHidden());
+        ppal->barra()->clicControl(0);
+        QVERIFY(!ppal->barra()->estado().flgAnchoTotal());
+        QVERIFY(ppal->isMaximized());
+        ppal->ExtenderContraer();
+        QCOMPARE(ppal->height(), ppal->screen()->geometry().height());
+        QVERIFY(ppal->flgExtendido);
+
+        QVERIFY(sobreHasta(control(2), [&] { return !control(2)->isHidden(); }));
+        boton("click");
+        QTRY_VERIFY_WITH_TIMEOUT(!ppal->isMaximized(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(encima(), 10000);
+        QCOMPARE(img(QStringLiteral("imgControles"))->imagen(),
+                 img(QStringLiteral("imgControlesMD"))->imagen());
+        QCOMPARE(control(2)->toolTip(), img(QStringLiteral("imgMaximizar"))->toolTip());
+    }
+
+    void minimiseTakesTheOtherWindowsAlongAndRestoreBringsThemBack() {
+        QWidget otra;
+        otra.setObjectName(QStringLiteral("frmOtra"));
+        otra.setWindowTitle(QStringLiteral("Otra"));
+        otra.resize(200, 100);
+        otra.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&otra));
+
+        QVERIFY(sobreHasta(control(1), [&] { return !control(1)->isHidden(); }));
+        boton("click");
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isMinimised(idPpal()), 10000);
+        QVERIFY(otra.isHidden());
+
+        ppal->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isMinimised(idPpal()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(otra.isVisible(), 10000);
+    }
+
+    void closeButtonAsksFirst() {
+        std::size_t preguntas = 0;
+        for (const auto respuesta : {QMessageBox::No, QMessageBox::Yes}) {
+            MessageBox::setNextAnswer(respuesta);
+            // Each move shows its own highlight, so none is lost to the
+            // merging of pointer motions.
+            QVERIFY(sobreHasta(control(2), [&] { return !control(2)->isHidden(); }));
+            QVERIFY(sobreHasta(control(3), [&] { return !control(3)->isHidden(); }));
+            boton("click");
+            ++preguntas;
+            QTRY_COMPARE_WITH_TIMEOUT(MessageBox::answered().size(), preguntas, 10000);
+            QCOMPARE(MessageBox::answered().back().text, campoMensaje(7, 0));
+            QTRY_COMPARE_WITH_TIMEOUT(ppal->isVisible(), respuesta == QMessageBox::No, 10000);
+        }
+    }
+
+    void dropOnIconOne_data() {
+        QTest::addColumn<bool>("texto");
+        QTest::addColumn<bool>("archivos");
+        QTest::addColumn<int>("teclas");
+        QTest::addColumn<QString>("pagina");   // address of the new page, if any
+        QTest::addColumn<QString>("lanzado");  // address opened in the browser, if any
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("link") << true << false << 0 << "http://soltado.example/"
+                              << "";
+        QTest::newRow("link with Ctrl and Shift")
+            << true << false << ctrlShift << "http://soltado.example/"
+            << "";
+        QTest::newRow("files") << false << true << 0 << "/tmp/b.html"
+                               << "";
+        QTest::newRow("files with Ctrl") << false << true << ctrl << ""
+                                         << "/tmp/b.html";
+        QTest::newRow("link with Ctrl") << true << false << ctrl << ""
+                                        << "";
+    }
+
+    void dropOnIconOne() {
+        QFETCH(bool, texto);
+        QFETCH(bool, archivos);
+        QFETCH(int, teclas);
+        QFETCH(QString, pagina);
+        QFETCH(QString, lanzado);
+        QMimeData datos;
+        if (texto)
+            datos.setText(QStringLiteral("http://soltado.example/"));
+        if (archivos)
+            datos.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.html")),
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/b.html"))});
+        const auto acciones = Qt::CopyAction | Qt::LinkAction;
+        const auto mods = Qt::KeyboardModifiers(teclas);
+        // Dragged over the inactive title, icon 1 comes up under the pointer.
+        ImagenSvg* sf = img(QStringLiteral("imgTítuloSF"));
+        sf->show();
+        const QPoint sobre1 = icono(1)->geometry().center() - sf->geometry().topLeft();
+        QDragEnterEvent entrar(sobre1 - QPoint(40, 0), acciones, &datos, Qt::LeftButton, mods);
+        QApplication::sendEvent(sf, &entrar);
+        QVERIFY(iconosVisibles().isEmpty());
+        QDragMoveEvent mover(sobre1, acciones, &datos, Qt::LeftButton, mods);
+        QApplication::sendEvent(sf, &mover);
+        QCOMPARE(iconosVisibles(), QList<int>{1});
+        // Then onto the icon, which takes the drop.
+        QDragEnterEvent entrar1(QPoint(5, 5), acciones, &datos, Qt::LeftButton, mods);
+        QApplication::sendEvent(icono(1), &entrar1);
+        QVERIFY(entrar1.isAccepted());
+        QDropEvent e(QPointF(5, 5), acciones, &datos, Qt::LeftButton, mods);
+        QApplication::sendEvent(icono(1), &e);
+
+        QCOMPARE(ppal->detalles() != nullptr, !pagina.isEmpty());
+        if (!pagina.isEmpty()) {
+            QCOMPARE(ppal->detalles()->Accion, QStringLiteral("Alta"));
+            QCOMPARE(ppal->detalles()->TipoACrear, QStringLiteral("P"));
+            QCOMPARE(ppal->detalles()->findChild<QLineEdit*>(QStringLiteral("txtURL"))->text(),
+                     pagina);
+        }
+        // A new page collapses the window before its details window opens.
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height() == altoContraido(), !pagina.isEmpty(), 10000);
+        if (lanzado.isEmpty())
+            QVERIFY(lanzados.isEmpty());
+        else
+            QCOMPARE(lanzados, (QList<QPair<QString, int>>{{lanzado, 2}}));
+    }
+
+    void otherWindowsComeUpOnACollapsedWindow_data() {
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<bool>("contrae");
+        QTest::newRow("search button") << "Buscar" << true;
+        QTest::newRow("new page") << "NvaPagina" << true;
+        QTest::newRow("web page") << "TVLWeb" << true;
+        QTest::newRow("about") << "AcercaDe" << true;
+        QTest::newRow("unknown key") << "Nada" << false;
+    }
+
+    void otherWindowsComeUpOnACollapsedWindow() {
+        QFETCH(QString, orden);
+        QFETCH(bool, contrae);
+        if (orden == u"Buscar")
+            ppal->findChild<QToolBar*>(QStringLiteral("tlbHerramientas"))
+                ->findChild<QAction*>(QStringLiteral("Buscar"))
+                ->trigger();
+        else
+            ppal->Submenues(orden);
+        QCOMPARE(ppal->flgExtendido, !contrae);
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height() == altoContraido(), contrae, 10000);
+        // Already collapsed, it stays so.
+        ppal->Submenues(orden);
+        QCOMPARE(ppal->height() == altoContraido(), contrae);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != ppal.get() && w->isVisible() && !w->inherits("QMenu"))
+                w->close();
+    }
+};
+
+QTEST_MAIN(BarraPpalTest)
+#include "BarraPpalTest.moc"
