@@ -29,6 +29,7 @@
 #include "platform/x11/X11WindowSystem.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
+#include "tree/TaskTree.h"
 #include "tree/frmDetalles.h"
 #include "window/AutoExtensible.h"
 #include "window/BarraPpal.h"
@@ -425,6 +426,46 @@ class BarraPpalTest : public QObject {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != ppal.get() && w->isVisible() && !w->inherits("QMenu"))
                 w->close();
+    }
+
+    // The pictures of the README: the bar extended with a few entries, and
+    // collapsed to its strip with the pointer on an icon, drawn at twice the
+    // pixel density. Saved when TARVELO_SCREENSHOT_DIR is set.
+    void screenshots() {
+        TaskTree& t = ppal->tree();
+        const NodeId raiz = t.root();
+        t.addChild(raiz, "C2", "News", IMG_CARPETA);
+        t.addChild(raiz, "C3", "Work", IMG_CARPETA);
+        const struct {
+            const char* clave;
+            const char* nombre;
+            const char* tag;
+        } paginas[] = {{"P4", "Weather", "https://weather.example/||||never|0"},
+                       {"P5", "Mail", "https://mail.example/||||never|2"}};
+        for (const auto& p : paginas)
+            t.setTag(t.addChild(raiz, p.clave, p.nombre, IMG_PAGINA), p.tag);
+        ppal->ListarDetalles(QStringLiteral("CR"));
+        auto captura = [this] {
+            QPixmap pm(ppal->size() * 2);
+            pm.setDevicePixelRatio(2);
+            pm.fill(Qt::white);
+            ppal->render(&pm);
+            return pm;
+        };
+        const QPixmap extendida = captura();
+        QCOMPARE(extendida.height(), 2 * ppal->height());
+
+        apuntarGlobal(ppal->geometry().bottomRight() + QPoint(200, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), altoContraido(), 10000);
+        QVERIFY(sobreHasta(icono(6), [&] { return iconosVisibles() == QList<int>{6}; }));
+        const QPixmap contraida = captura();
+        QCOMPARE(contraida.height(), 2 * altoContraido());
+
+        const QString destino = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
+        if (destino.isEmpty())
+            return;
+        QVERIFY(extendida.save(destino + QStringLiteral("/bar-extended.png")));
+        QVERIFY(contraida.save(destino + QStringLiteral("/bar-collapsed.png")));
     }
 };
 
