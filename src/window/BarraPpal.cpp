@@ -281,6 +281,10 @@ void BarraPpal::clicControl(int indice) {
             sincronizar();
             aplicarAspecto();
             aplicarCambio(c);
+            // Hidden while maximised; the pointer check hides it again once
+            // the pointer is elsewhere.
+            if (c.estado == window::EstadoVentana::Normal)
+                imgControls_[0]->show();
             break;
         }
         case 3:

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -169,6 +170,8 @@ class frmPpalWidgetTest : public QObject {
         MessageBox::clearTestState();
         lanzados.clear();
         AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
+        // The pointer rests inside the window, which thus stays extended.
+        QCursor::setPos(QPoint(100, 300));
         cargar();
     }
 
