@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
+#include <optional>
 
 #include "app/Aplicacion.h"
 #include "app/MessageBox.h"
@@ -127,6 +130,32 @@ class ImportacionWidgetTest : public QObject {
                  QStringLiteral("There is no bookmark file (bookmark.htm) in that folder."));
         QCOMPARE(nodos(), antes);
         QVERIFY(!ppal->flgTrvSucio);
+        QCOMPARE(ppal->cursor().shape(), cursor);
+    }
+
+    // The hourglass is on the main window from the folder dialog until the
+    // import ends. The dialog is the real one here, answered from a timer
+    // while it runs.
+    void hourglassWhileTheImportRuns() {
+        const Qt::CursorShape cursor = ppal->cursor().shape();
+        QVERIFY(cursor != Qt::WaitCursor);
+        std::optional<Qt::CursorShape> durante;
+        QTimer responder;
+        connect(&responder, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            responder.stop();
+            durante = ppal->cursor().shape();
+            d->setDirectory(datos("netscape"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        responder.start(20);
+        ppal->Submenues(QStringLiteral("Bookmarks"));
+        QVERIFY(durante.has_value());
+        QCOMPARE(*durante, Qt::WaitCursor);
+        QCOMPARE(QString::fromStdString(ppal->tree().node(ppal->nodoSeleccionado()).text),
+                 QStringLiteral("Bookmarks for Ana"));
         QCOMPARE(ppal->cursor().shape(), cursor);
     }
 };
