@@ -28,6 +28,7 @@
 #include "tree/Tag.h"
 #include "tree/TaskStore.h"
 #include "tree/frmDetalles.h"
+#include "window/BarraPpal.h"
 #include "window/VentanasPpal.h"
 #include "window/frmPpal.h"
 
@@ -106,7 +107,9 @@ class VentanasFirefoxTest : public QObject {
         return 0;
     }
 
-    void clicMiniTB(int indice) { v().comandos().ClicMiniTB(indice, app().claseNavegador, "0"); }
+    // What a click on an icon of the title strip's mini toolbar does (the
+    // clicks themselves are the bar's own test).
+    void clicMiniTB(int indice) { ppal->barra()->clicMiniTB(indice); }
 
   private slots:
     void initTestCase() {
@@ -221,7 +224,7 @@ class VentanasFirefoxTest : public QObject {
         std::vector<WindowId> todas;
         for (const char* titulo : kTitulos)
             todas.push_back(listada(titulo));
-        v().JyC();
+        clicMiniTB(2);
         QVERIFY(!ppal->isVisible());
         QVERIFY(hasta([&] {
             return std::none_of(todas.begin(), todas.end(),
