@@ -110,18 +110,22 @@ class BarraPpalTest : public QObject {
         QCursor::setPos(p);
         QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), p, 10000);
     }
-    // Moves the pointer onto the widget until the condition holds: it moves
-    // by a pixel back and forth, since a move the window manager had not yet
-    // placed the window for reaches no widget.
-    bool sobreHasta(const QWidget* w, const std::function<bool()>& cond) {
+    // Moves the pointer to a point of the window (pixels) until the
+    // condition holds: it moves by a pixel back and forth, since a move that
+    // comes before the window manager has placed the window, or that merges
+    // with the one before, reaches no widget.
+    bool apuntarHasta(const QPoint& p, const std::function<bool()>& cond) {
         const QDeadlineTimer limite(10000);
         for (int paso = 0; !limite.hasExpired(); ++paso) {
-            QCursor::setPos(ppal->mapToGlobal(w->geometry().center() + QPoint(paso % 2, 0)));
+            QCursor::setPos(ppal->mapToGlobal(p + QPoint(paso % 2, 0)));
             QTest::qWait(50);
             if (cond())
                 return true;
         }
         return false;
+    }
+    bool sobreHasta(const QWidget* w, const std::function<bool()>& cond) {
+        return apuntarHasta(w->geometry().center(), cond);
     }
 
     // The left button of the real pointer: "click", "mousedown" or "mouseup".
@@ -199,16 +203,15 @@ class BarraPpalTest : public QObject {
             int x;
             int icono;
         } recorrido[] = {{1150, 3}, {2200, 7}, {1800, 5}};
-        for (const auto& paso : recorrido) {
-            apuntar(paso.x, 120);
-            QTRY_COMPARE_WITH_TIMEOUT(iconosVisibles(), QList<int>{paso.icono}, 10000);
-        }
+        for (const auto& paso : recorrido)
+            QVERIFY(apuntarHasta(twips::aPixeles(paso.x, 120),
+                                 [&] { return iconosVisibles() == QList<int>{paso.icono}; }));
 
         // Onto icon 0: shown over the title, then moving on it extends.
-        apuntar(150, 120);
-        QTRY_COMPARE_WITH_TIMEOUT(iconosVisibles(), QList<int>{0}, 10000);
-        apuntar(165, 120);
-        QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), altoExtendido(), 10000);
+        QVERIFY(apuntarHasta(twips::aPixeles(150, 120),
+                             [&] { return iconosVisibles() == QList<int>{0}; }));
+        QVERIFY(apuntarHasta(twips::aPixeles(150, 120),
+                             [&] { return ppal->height() == altoExtendido(); }));
         QVERIFY(ppal->flgExtendido);
         QVERIFY(ppal->height() <= altoCarga);
 
