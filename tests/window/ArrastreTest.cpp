@@ -3,6 +3,7 @@
 // the button and Ctrl through XTest, so Qt's own drag loop runs as for a user.
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -179,6 +180,8 @@ class ArrastreTest : public QObject {
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
+        // The pointer rests inside the window, which thus stays extended.
+        QCursor::setPos(ppal->geometry().center());
         ppal->activateWindow();
         QTRY_VERIFY(ppal->isActiveWindow());
     }
