@@ -82,7 +82,18 @@ bool ArrastreTareas::filtrar(QObject* watched, QEvent* event) {
                                                      : nullptr;
     if (!vista)
         return false;
-    switch (event->type()) {
+    const auto tipo = event->type();
+    if (vista == trv_ && (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->modifiers() == Qt::ControlModifier) {
+        // Ctrl is the drag's key, not a selection toggle: the tree gets the
+        // button without it, so a pressed selected node stays selected.
+        auto* m = static_cast<QMouseEvent*>(event);
+        QMouseEvent sinCtrl(tipo, m->position(), m->scenePosition(), m->globalPosition(),
+                            m->button(), m->buttons(), Qt::NoModifier, m->pointingDevice());
+        QCoreApplication::sendEvent(watched, &sinCtrl);
+        return true;
+    }
+    switch (tipo) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() != Qt::LeftButton)

@@ -262,6 +262,20 @@ class ArrastreTest : public QObject {
         }
     }
 
+    // Ctrl does not toggle the tree's selection: a Ctrl-click on the selected
+    // node keeps it selected and acts as a click.
+    void ctrlClickKeepsTheTreeSelection() {
+        const QPoint p = punto(trv(), QStringLiteral("C2"));
+        QTest::mouseClick(trv()->viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
+        QTest::mouseClick(trv()->viewport(), Qt::LeftButton, Qt::ControlModifier, p);
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
+        QCOMPARE(ppal->strNodoActual, QStringLiteral("C2"));
+        QVERIFY(ppal->flgArrastrable);
+        QCOMPARE(ppal->nodArrastrado, nodo(QStringLiteral("C2")));
+        QCOMPARE(filas(), sl({"Daily", "Sub"}));
+    }
+
     // After a refused move, expanding a folder still orders its children.
     void refusedMoveLeavesOrderingOn() {
         arrastrar(trv(), punto(trv(), QStringLiteral("C2")), trv(),
