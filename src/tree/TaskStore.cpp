@@ -301,17 +301,28 @@ using BytePtr = const unsigned char*;
     return size >= 0 && skipBytes(p, end, 2 + static_cast<std::size_t>(size));
 }
 
-// The number of records that can be read whole from the start, as
-// readRecord reads them, for the tables' sizes.
-std::size_t countRecords(std::string_view bytes) {
-    auto p = reinterpret_cast<BytePtr>(bytes.data());
+// Counts the records that can be read whole from the start of bytes, as
+// readRawRecord reads them, stopping before a record that starts within the
+// last `keep` bytes. Adds them to count and returns the bytes they take;
+// stopped is set when a record could not be read.
+std::size_t countRecords(std::string_view bytes, std::size_t keep, std::size_t& count,
+                         bool& stopped) {
+    const auto begin = reinterpret_cast<BytePtr>(bytes.data());
+    BytePtr p = begin;
     const BytePtr end = p + bytes.size();
-    std::size_t count = 0;
-    while (p != end && skipValue(p, end) && skipValue(p, end) && skipText(p, end) &&
-           skipText(p, end) && skipValue(p, end) && skipValue(p, end) && skipValue(p, end) &&
-           skipBytes(p, end, 4) && skipText(p, end))
+    stopped = false;
+    while (static_cast<std::size_t>(end - p) > keep) {
+        BytePtr q = p;
+        if (!(skipValue(q, end) && skipValue(q, end) && skipText(q, end) && skipText(q, end) &&
+              skipValue(q, end) && skipValue(q, end) && skipValue(q, end) && skipBytes(q, end, 4) &&
+              skipText(q, end))) {
+            stopped = true;
+            break;
+        }
+        p = q;
         ++count;
-    return count;
+    }
+    return static_cast<std::size_t>(p - begin);
 }
 
 // The values of one record as they stand in the file.
@@ -749,43 +760,157 @@ bool TareasLoad::damaged() const {
     return false;
 }
 
-TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::string& rootName) {
-    TareasLoad result;
+namespace {
+
+// The longest record there can be: five tagged values and three texts, each
+// at most a type code, a count and 65 535 bytes, and the two flags.
+constexpr std::size_t kLongestRecord = 5 * (2 + 2 + kMaxText) + 3 * (2 + kMaxText) + 4;
+
+// The file's bytes as the loader walks them: either all of them in memory, or
+// an open file read in pieces into one buffer that is reused, which always
+// holds a whole record or the rest of the file.
+class ByteWindow {
+  public:
+    explicit ByteWindow(std::string_view bytes) : bytes_(bytes), whole_(true) {}
+    explicit ByteWindow(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+
+    // The bytes at hand from file offset `from` on (from is never behind an
+    // earlier call's, except after rewind). False, with errno set, when the
+    // file could not be read.
+    bool at(std::size_t from, std::string_view& out) {
+        if (whole_) {
+            out = bytes_.substr(std::min(from, bytes_.size()));
+            return true;
+        }
+        if (from < start_ || from > start_ + size_) {
+            // Not within what is at hand: start over from there.
+            start_ = from;
+            size_ = 0;
+            fileOffset_ = from;
+            ended_ = false;
+        } else if (!ended_ && start_ + size_ - from < kLongestRecord) {
+            // Keep what is left, and fill up behind it.
+            const std::size_t kept = start_ + size_ - from;
+            std::memmove(buffer_.get(), buffer_.get() + (from - start_), kept);
+            start_ = from;
+            size_ = kept;
+        }
+        while (!ended_ && size_ < kSize) {
+            const ssize_t n =
+                ::pread(fd_, buffer_.get() + size_, kSize - size_, static_cast<off_t>(fileOffset_));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                ended_ = true;
+            size_ += static_cast<std::size_t>(n);
+            fileOffset_ += static_cast<std::size_t>(n);
+        }
+        out = std::string_view(buffer_.get() + (from - start_), start_ + size_ - from);
+        return true;
+    }
+    // True when the bytes at hand reach the end of the file.
+    bool atFileEnd() const { return whole_ || ended_; }
+    // The length of the file, for the messages; at least `atLeast`.
+    std::size_t fileSize(std::size_t atLeast) const {
+        std::size_t size = atLeast;
+        struct stat st {};
+        if (whole_)
+            size = bytes_.size();
+        else if (::fstat(fd_, &st) == 0 && st.st_size > 0)
+            size = static_cast<std::size_t>(st.st_size);
+        return std::max(size, atLeast);
+    }
+    // Records starting within this many bytes of the end of what is at hand
+    // wait for the next fill.
+    std::size_t keep() const { return atFileEnd() ? 0 : kLongestRecord - 1; }
+
+  private:
+    static constexpr std::size_t kSize = 4 * kLongestRecord;  // some 2 MB
+    std::string_view bytes_;
+    bool whole_ = false;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t start_ = 0;  // file offset of buffer_[0]
+    std::size_t size_ = 0;
+    std::size_t fileOffset_ = 0;
+    bool ended_ = false;
+};
+
+// decodeTareas over a window. False, with errno set, when the file could not
+// be read; the tree is then left as it was made so far.
+bool decodeWindow(ByteWindow& window, TaskTree& tree, const std::string& rootName,
+                  TareasLoad& result) {
     if (!tree.empty())
         tree.clear();
     // A first pass counts the records, so that the tree's tables are made
     // once at their size.
-    tree.reserve(countRecords(bytes) + 1);
+    std::size_t count = 1;
+    for (std::size_t pos = 0;;) {
+        std::string_view w;
+        if (!window.at(pos, w))
+            return false;
+        bool stopped = false;
+        pos += countRecords(w, window.keep(), count, stopped);
+        if (stopped || window.atFileEnd())
+            break;
+    }
+    tree.reserve(count);
     Builder builder(tree, result, rootName);
-    Reader r(bytes);
-    while (!r.atEnd()) {
-        const std::size_t offset = r.pos();
-        RawRecord raw;
-        const Read st = readRawRecord(r, raw);
-        if (st == Read::Ok) {
-            ++result.records;
-            builder.take(decodeRecord(raw, offset));
-            continue;
+    for (std::size_t pos = 0;;) {
+        std::string_view w;
+        if (!window.at(pos, w))
+            return false;
+        const std::size_t keep = window.keep();
+        Reader r(w);
+        bool stop = false;
+        while (!r.atEnd() && w.size() - r.pos() > keep) {
+            const std::size_t start = r.pos();
+            const std::size_t offset = pos + start;
+            RawRecord raw;
+            const Read st = readRawRecord(r, raw);
+            if (st == Read::Ok) {
+                ++result.records;
+                builder.take(decodeRecord(raw, offset));
+                continue;
+            }
+            // A window holds a whole record or the rest of the file, so the
+            // record is cut short or no record: everything from here on is lost.
+            const std::size_t fileSize = window.fileSize(pos + w.size());
+            TareasProblem p;
+            p.offset = offset;
+            if (st == Read::End) {
+                p.kind = TareasProblem::Kind::Truncated;
+                p.message = "The file ends inside the record at byte " + std::to_string(offset) +
+                            "; its " + std::to_string(fileSize - offset) + " bytes were left out.";
+            } else {
+                p.kind = TareasProblem::Kind::Corrupt;
+                p.message = "The bytes from " + std::to_string(offset) + " to the end (" +
+                            std::to_string(fileSize - offset) +
+                            " bytes) are no record and were left out.";
+            }
+            result.problems.push_back(std::move(p));
+            stop = true;
+            break;
         }
-        TareasProblem p;
-        p.offset = offset;
-        if (st == Read::End) {
-            p.kind = TareasProblem::Kind::Truncated;
-            p.message = "The file ends inside the record at byte " + std::to_string(offset) +
-                        "; its " + std::to_string(bytes.size() - offset) + " bytes were left out.";
-        } else {
-            p.kind = TareasProblem::Kind::Corrupt;
-            p.message = "The bytes from " + std::to_string(offset) + " to the end (" +
-                        std::to_string(bytes.size() - offset) +
-                        " bytes) are no record and were left out.";
-        }
-        result.problems.push_back(std::move(p));
-        break;
+        pos += r.pos();
+        if (stop || (window.atFileEnd() && r.atEnd()))
+            break;
     }
     builder.finish();
     const NodeId root = tree.root();
     tree.ordenarHijos(root);
     tree.setExpanded(root, true);
+    return true;
+}
+
+}  // namespace
+
+TareasLoad decodeTareas(std::string_view bytes, TaskTree& tree, const std::string& rootName) {
+    TareasLoad result;
+    ByteWindow window(bytes);
+    decodeWindow(window, tree, rootName, result);  // bytes in memory are always at hand
     return result;
 }
 
@@ -836,54 +961,7 @@ std::optional<std::string> encodeTareas(const TaskTree& tree, std::string* error
     return out;
 }
 
-namespace {
-
-// The bytes of a file, in a buffer that is not cleared before the read fills it.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-};
-
-// The whole file in one read into a buffer of its size. Nothing, with errno
-// set, when it cannot be read.
-std::optional<FileBytes> readFileBytes(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    FileBytes bytes;
-    std::size_t capacity = 0;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        capacity = static_cast<std::size_t>(st.st_size);
-    bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
-    for (;;) {
-        if (bytes.size == capacity) {
-            // The file grew, or its size was unknown.
-            capacity += 65536;
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-            if (bytes.size)
-                std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
-            bytes.data = std::move(bigger);
-        }
-        const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.size += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TaskStore::TaskStore(fs::path file) : file_(std::move(file)) {}
 
@@ -896,21 +974,33 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
         result.missing = true;
         return result;
     }
-    std::optional<FileBytes> bytes;
+    // Read in pieces into one buffer, rather than the whole file at once:
+    // a large file then needs no memory of its size while it is loaded.
+    TareasLoad result;
+    int fd = -1;
     if (fs::is_regular_file(status))
-        bytes = readFileBytes(file_);
-    if (!bytes) {
-        TareasLoad result = decodeTareas({}, tree, rootName);
+        fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool read = false;
+    int err = 0;
+    if (fd >= 0) {
+        ByteWindow window(fd);
+        read = decodeWindow(window, tree, rootName, result);
+        err = errno;
+        ::close(fd);
+    } else {
+        err = errno;
+    }
+    if (!read) {
+        result = decodeTareas({}, tree, rootName);
         TareasProblem p;
         p.kind = TareasProblem::Kind::Unreadable;
         p.message = "Cannot read " + file_.string() +
-                    (fs::is_regular_file(status) ? ": " + std::string(std::strerror(errno))
+                    (fs::is_regular_file(status) ? ": " + std::string(std::strerror(err))
                                                  : ": it is no file");
         result.problems.push_back(std::move(p));
         needsBackup_ = true;
         return result;
     }
-    TareasLoad result = decodeTareas(bytes->view(), tree, rootName);
     needsBackup_ = result.damaged();
     return result;
 }

@@ -448,6 +448,54 @@ TEST(TaskStore, AnyCutOrDamagedByteLoadsWhatItCan) {
     }
 }
 
+TEST(TaskStore, AFileReadInPiecesLoadsAsItsBytesDo) {
+    // Several megabytes, so that the file is read in more than one piece, with
+    // data strings of up to 60 000 bytes that straddle the pieces' ends.
+    TaskTree big;
+    const NodeId root = big.addRoot("CR", "R", IMG_RAIZ);
+    NodeId folder = root;
+    for (int i = 2; i < 30000; ++i) {
+        if (i % 100 == 0) {
+            folder = big.addChild(root, hexKey('C', i), "Carpeta " + std::to_string(i), 2);
+            continue;
+        }
+        const NodeId p = big.addChild(folder, hexKey('P', i), "Página " + std::to_string(i), 4);
+        big.setTag(
+            p, std::string(i % 997 == 0 ? 60000 : 150, static_cast<char>('a' + i % 26)) + "|||||1");
+    }
+    const std::string file = *encodeTareas(big);
+    ASSERT_GT(file.size(), 6'000'000u);
+
+    std::vector<std::string> cases = {file, file.substr(0, file.size() - 3),
+                                      file.substr(0, 3'300'001), file.substr(0, 2'097'153)};
+    // No record from the one of P4E21 on: its second value gets a type
+    // code that no value has.
+    const std::size_t relation = file.find(bytes({3, 0, 4, 0, 0, 0}) + text16("P4E21"));
+    ASSERT_NE(relation, std::string::npos);
+    ASSERT_GT(relation, 4'000'000u);
+    cases.push_back(file);
+    cases.back()[relation] = '\x7F';
+    TempDir dir;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        TaskTree fromMemory, fromFile;
+        const TareasLoad expected = decodeTareas(cases[c], fromMemory, "R");
+        TaskStore store(dir.write("Tareas.mwl", cases[c]));
+        const TareasLoad load = store.cargarTareas(fromFile, "R");
+        EXPECT_EQ(load.records, expected.records);
+        EXPECT_EQ(kinds(load), kinds(expected));
+        ASSERT_EQ(load.problems.size(), expected.problems.size());
+        for (std::size_t i = 0; i < load.problems.size(); ++i)
+            EXPECT_EQ(load.problems[i].message, expected.problems[i].message);
+        EXPECT_EQ(snapshot(fromFile), snapshot(fromMemory));
+        // The whole file gives every entry; each damaged one tells one problem.
+        if (c == 0) {
+            EXPECT_EQ(fromFile.size(), big.size());
+        }
+        EXPECT_EQ(load.problems.size(), c == 0 ? 0u : 1u);
+    }
+}
+
 TEST(TaskStore, KeyTakenWhileARecordWaitsForItsParent) {
     // P2 waits for C5; another P2 comes first; both are kept.
     TaskTree t;
