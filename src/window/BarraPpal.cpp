@@ -164,6 +164,11 @@ void BarraPpal::ResaltarControles(int x, int y) {
 bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
     const auto tipo = event->type();
     if (watched == &ppal_) {
+        // The window manager can map the window again (a restore from a
+        // task bar) without Qt's state following; the window is then no
+        // longer minimised, which the state change below takes up.
+        if (tipo == QEvent::Show && event->spontaneous() && ppal_.isMinimized())
+            ppal_.setWindowState(ppal_.windowState() & ~Qt::WindowMinimized);
         // A restore from the minimised state keeps the size, so no resize
         // comes by itself; the resize handler still brings the program's
         // other windows back.
@@ -175,6 +180,8 @@ bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (watched == imgTitulo_ && arrastrarTitulo(static_cast<QMouseEvent*>(event), tipo))
+        return true;
     if (tipo == QEvent::MouseMove) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (watched == imgTitulo_ || watched == imgTituloSF_) {
@@ -186,11 +193,6 @@ bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
                 ExtenderContraer();
         }
         return false;
-    }
-    if (tipo == QEvent::MouseButtonPress && watched == imgTitulo_ &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        ArrastrarVentana(&ppal_);
-        return true;
     }
     if (watched == imgTituloSF_ &&
         (tipo == QEvent::DragEnter || tipo == QEvent::DragMove || tipo == QEvent::Drop)) {
@@ -216,6 +218,31 @@ bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+// A left press on the title moves the window; the window manager takes the
+// move over, unless the pointer still reaches the title with the button held.
+bool BarraPpal::arrastrarTitulo(QMouseEvent* e, QEvent::Type tipo) {
+    switch (tipo) {
+        case QEvent::MouseButtonPress:
+            if (e->button() != Qt::LeftButton)
+                return false;
+            arrastre_ = Arrastre{e->globalPosition().toPoint(), ppal_.pos()};
+            ArrastrarVentana(&ppal_);
+            return true;
+        case QEvent::MouseMove:
+            if (!arrastre_ || !(e->buttons() & Qt::LeftButton))
+                return false;
+            ppal_.move(arrastre_->ventana + e->globalPosition().toPoint() - arrastre_->puntero);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (e->button() != Qt::LeftButton || !arrastre_)
+                return false;
+            arrastre_.reset();
+            return true;
+        default:
+            return false;
+    }
 }
 
 // ---------------------------------------------------------------------------

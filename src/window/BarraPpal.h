@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
+#include <QPoint>
+
 #include <array>
+#include <optional>
 
 #include "window/AutoExtensible.h"
 
 class QDropEvent;
-class QEvent;
+class QMouseEvent;
 class QWidget;
 
 namespace tarvelo {
@@ -59,6 +63,7 @@ class BarraPpal : public QObject {
     void minimizar();
     void sincronizar();
     ImagenSvg* imagen(const QString& nombre) const;
+    bool arrastrarTitulo(QMouseEvent* e, QEvent::Type tipo);
 
     frmPpal& ppal_;
     window::AutoExtensible estado_;
@@ -67,6 +72,13 @@ class BarraPpal : public QObject {
     ImagenSvg* imgControles_;
     std::array<ImagenSvg*, 4> imgControls_{};
     std::array<ImagenSvg*, 10> imgMiniTB_{};
+    // A left-button drag of the title that the window manager did not take
+    // over: the window follows the pointer itself.
+    struct Arrastre {
+        QPoint puntero;  // where the button went down, on the screen
+        QPoint ventana;  // where the window was then
+    };
+    std::optional<Arrastre> arrastre_;
 };
 
 }  // namespace tarvelo

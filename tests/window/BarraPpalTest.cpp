@@ -221,6 +221,26 @@ class BarraPpalTest : public QObject {
         QCOMPARE(ppal->height(), altoExtendido());
     }
 
+    void leftDragOnTheTitleMovesTheWindow() {
+        const QPoint inicio = ppal->pos();
+        // Between the icons' spans the pointer is over the title picture itself.
+        const QPoint titulo = twips::aPixeles(3200, 135);
+        QVERIFY(apuntarHasta(titulo, [&] {
+            return QApplication::widgetAt(QCursor::pos()) == img(QStringLiteral("imgTítulo"));
+        }));
+        QVERIFY(iconosVisibles().isEmpty());
+        const QPoint global = ppal->mapToGlobal(titulo);
+        boton("mousedown");
+        for (int paso = 1; paso <= 4; ++paso)
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(global.x() + 20 * paso),
+                          QString::number(global.y() + 15 * paso)}),
+                     0);
+        boton("mouseup");
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->pos(), inicio + QPoint(80, 60), 10000);
+    }
+
     void miniToolbarIconMinimisesTheFrontBrowserWindowAndBringsTheNext() {
         test::TestClient cliente;
         const WindowId a = cliente.open("a", kClase, "Page A");
@@ -314,9 +334,14 @@ class BarraPpalTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(ws->isMinimised(idPpal()), 10000);
         QVERIFY(otra.isHidden());
 
-        ppal->showNormal();
+        // Restored by the window manager, as from a task bar.
+        ws->sendSystemCommand(idPpal(), platform::SystemCommand::Restore);
         QTRY_VERIFY_WITH_TIMEOUT(!ws->isMinimised(idPpal()), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(otra.isVisible(), 10000);
+        // Normal again, the window collapses and extends as before.
+        QVERIFY(!ppal->isMinimized());
+        ppal->ExtenderContraer();
+        QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), altoContraido(), 10000);
     }
 
     void closeButtonAsksFirst() {
