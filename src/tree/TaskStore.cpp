@@ -774,9 +774,9 @@ class ByteWindow {
     explicit ByteWindow(std::string_view bytes) : bytes_(bytes), whole_(true) {}
     explicit ByteWindow(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {}
 
-    // The bytes at hand from file offset `from` on (from is never behind an
-    // earlier call's, except after rewind). False, with errno set, when the
-    // file could not be read.
+    // The bytes at hand from file offset `from` on; a `from` outside what is
+    // at hand (the second pass, back at the start) starts the reading over
+    // from there. False, with errno set, when the file could not be read.
     bool at(std::size_t from, std::string_view& out) {
         if (whole_) {
             out = bytes_.substr(std::min(from, bytes_.size()));
