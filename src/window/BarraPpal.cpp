@@ -180,7 +180,9 @@ bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == imgTitulo_ && arrastrarTitulo(static_cast<QMouseEvent*>(event), tipo))
+    const bool raton = tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseMove ||
+                       tipo == QEvent::MouseButtonRelease;
+    if (raton && watched == imgTitulo_ && arrastrarTitulo(static_cast<QMouseEvent*>(event), tipo))
         return true;
     if (tipo == QEvent::MouseMove) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
