@@ -1,6 +1,5 @@
 #include "app/Programa.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -16,6 +15,7 @@
 #include "app/Aplicacion.h"
 #include "app/Comandos.h"
 #include "app/ComandosWeb.h"
+#include "app/FiltroX11.h"
 #include "app/MessageBox.h"
 #include "app/Sesion.h"
 #include "app/frmMenuPpal.h"
@@ -62,21 +62,6 @@ void esperarPintando(std::chrono::milliseconds ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
-
-// Hands the X events of Qt's connection to the backend (the grabbed reveal
-// key); Qt still handles every event itself.
-class FiltroX11 : public QAbstractNativeEventFilter {
-  public:
-    explicit FiltroX11(platform::X11WindowSystem& ws) : ws_(ws) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t")
-            ws_.handleEvent(message);
-        return false;
-    }
-
-  private:
-    platform::X11WindowSystem& ws_;
-};
 
 // F1 opens the help at the context of the control that has the focus.
 class FiltroAyuda : public QObject {

@@ -3,7 +3,6 @@
 // the mini toolbar, hidden with everything by hide-all and brought back by a
 // real Ctrl+Shift+X.
 
-#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -18,6 +17,7 @@
 #include <memory>
 
 #include "app/Aplicacion.h"
+#include "app/FiltroX11.h"
 #include "app/MessageBox.h"
 #include "browser/BrowserDisplay.h"
 #include "browser/Navegador.h"
@@ -37,19 +37,6 @@ using platform::WindowId;
 
 namespace {
 
-class Filtro : public QAbstractNativeEventFilter {
-  public:
-    explicit Filtro(platform::X11WindowSystem& ws) : ws_(ws) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t")
-            ws_.handleEvent(message);
-        return false;
-    }
-
-  private:
-    platform::X11WindowSystem& ws_;
-};
-
 // Firefox starts slowly on a loaded machine; the list itself is rebuilt at
 // once on every poll.
 constexpr int kPlazoMs = 90000;
@@ -62,7 +49,7 @@ class VentanasFirefoxTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<platform::X11WindowSystem> ws;
-    std::unique_ptr<Filtro> filtro;
+    std::unique_ptr<FiltroX11> filtro;
     std::unique_ptr<platform::DesktopShell> shell;
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
@@ -120,7 +107,7 @@ class VentanasFirefoxTest : public QObject {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         QVERIFY(x11);
         ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
-        filtro = std::make_unique<Filtro>(*ws);
+        filtro = std::make_unique<FiltroX11>(*ws);
         qApp->installNativeEventFilter(filtro.get());
         shell = std::make_unique<platform::DesktopShell>();
         dir = std::make_unique<test::TempDir>();

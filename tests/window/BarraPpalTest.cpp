@@ -4,7 +4,6 @@
 // state and stacking, links dropped on icon 1 become pages, and the window
 // collapses before other windows come up.
 
-#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -23,6 +22,7 @@
 #include <memory>
 
 #include "app/Aplicacion.h"
+#include "app/FiltroX11.h"
 #include "app/MessageBox.h"
 #include "browser/AperturaPaginas.h"
 #include "lang/Textos.h"
@@ -45,19 +45,6 @@ namespace {
 
 constexpr const char* kClase = "TvlBarraPrueba";
 
-class Filtro : public QAbstractNativeEventFilter {
-  public:
-    explicit Filtro(platform::X11WindowSystem& ws) : ws_(ws) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t")
-            ws_.handleEvent(message);
-        return false;
-    }
-
-  private:
-    platform::X11WindowSystem& ws_;
-};
-
 // What xprop prints for a property of a window ("-root" for the root).
 QString xprop(const QString& ventana, const char* propiedad) {
     QProcess p;
@@ -75,7 +62,7 @@ class BarraPpalTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<platform::X11WindowSystem> ws;
-    std::unique_ptr<Filtro> filtro;
+    std::unique_ptr<FiltroX11> filtro;
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
     QList<QPair<QString, int>> lanzados;
@@ -147,7 +134,7 @@ class BarraPpalTest : public QObject {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         QVERIFY(x11);
         ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
-        filtro = std::make_unique<Filtro>(*ws);
+        filtro = std::make_unique<FiltroX11>(*ws);
         qApp->installNativeEventFilter(filtro.get());
     }
 

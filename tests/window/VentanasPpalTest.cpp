@@ -2,7 +2,6 @@
 // test client on the test display: the rows, the toolbar and keys, hide-all
 // with the reveal key pressed for real, and the windows at exit.
 
-#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -17,6 +16,7 @@
 #include <memory>
 
 #include "app/Aplicacion.h"
+#include "app/FiltroX11.h"
 #include "app/MessageBox.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "support/TempDir.h"
@@ -32,26 +32,13 @@ namespace {
 
 constexpr const char* kClase = "TvlListaPrueba";
 
-class Filtro : public QAbstractNativeEventFilter {
-  public:
-    explicit Filtro(platform::X11WindowSystem& ws) : ws_(ws) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t")
-            ws_.handleEvent(message);
-        return false;
-    }
-
-  private:
-    platform::X11WindowSystem& ws_;
-};
-
 }  // namespace
 
 class VentanasPpalTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<platform::X11WindowSystem> ws;
-    std::unique_ptr<Filtro> filtro;
+    std::unique_ptr<FiltroX11> filtro;
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
     std::unique_ptr<test::TestClient> cliente;
@@ -96,7 +83,7 @@ class VentanasPpalTest : public QObject {
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         QVERIFY(x11);
         ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
-        filtro = std::make_unique<Filtro>(*ws);
+        filtro = std::make_unique<FiltroX11>(*ws);
         qApp->installNativeEventFilter(filtro.get());
     }
 
