@@ -1,12 +1,12 @@
 #include "common/SafeFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +21,8 @@ bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(n));
@@ -49,7 +50,8 @@ SaveResult saveFileAtomically(const fs::path& target, std::string_view content) 
     const fs::path twin = tempTwin(target);
     // O_TRUNC: a stale, longer twin leaves no old bytes behind.
     const int fd = ::open(twin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return {false, describe("Cannot create", twin, errno)};
+    if (fd < 0)
+        return {false, describe("Cannot create", twin, errno)};
     if (!writeAll(fd, content)) {
         const int err = errno;
         ::close(fd);
@@ -78,24 +80,41 @@ SaveResult saveFileAtomically(const fs::path& target, std::string_view content) 
 
 std::optional<fs::path> keepBackupCopy(const fs::path& target) {
     std::error_code ec;
-    if (!fs::is_regular_file(target, ec)) return std::nullopt;
+    if (!fs::is_regular_file(target, ec))
+        return std::nullopt;
     fs::path copy = target;
     copy += ".bak";
     for (int n = 2; fs::exists(copy, ec); ++n) {
         copy = target;
         copy += ".bak." + std::to_string(n);
     }
-    if (!fs::copy_file(target, copy, fs::copy_options::none, ec)) return std::nullopt;
+    if (!fs::copy_file(target, copy, fs::copy_options::none, ec))
+        return std::nullopt;
     return copy;
 }
 
 std::optional<std::string> readWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream buf;
     buf << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return std::move(buf).str();
+}
+
+bool DamagedFileBackup::beforeSave(const std::filesystem::path& file) {
+    if (!due_)
+        return true;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        copy_ = keepBackupCopy(file);
+        if (!copy_)
+            return false;
+    }
+    due_ = false;
+    return true;
 }
 
 }  // namespace tarvelo

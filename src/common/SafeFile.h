@@ -30,6 +30,23 @@ SaveResult saveFileAtomically(const std::filesystem::path& target, std::string_v
 // could not be made (or there is no such file).
 std::optional<std::filesystem::path> keepBackupCopy(const std::filesystem::path& target);
 
+// A data file that was read damaged is copied once, before the first save
+// over it, so that nothing of what it held is lost.
+class DamagedFileBackup {
+  public:
+    void setDamaged(bool damaged) { due_ = damaged; }
+    bool due() const { return due_; }
+    // The copy, once it was made.
+    const std::optional<std::filesystem::path>& copy() const { return copy_; }
+    // Called before a save over file: makes the copy when one is due. False
+    // when it could not be made; the file must then not be saved over.
+    bool beforeSave(const std::filesystem::path& file);
+
+  private:
+    bool due_ = false;
+    std::optional<std::filesystem::path> copy_;
+};
+
 // Reads a whole file as bytes. Nothing when it does not exist or cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 

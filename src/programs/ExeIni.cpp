@@ -162,7 +162,7 @@ ExeIniLoad ExeIniStore::leerLista() {
     const auto status = fs::status(file_, ec);
     ExeIniLoad result;
     if (!fs::exists(status)) {
-        needsBackup_ = false;
+        backup_.setDamaged(false);
         result.missing = true;
         return result;
     }
@@ -172,11 +172,11 @@ ExeIniLoad ExeIniStore::leerLista() {
     if (!bytes) {
         result.problems.push_back("Cannot read " + file_.string() +
                                   (fs::is_regular_file(status) ? "" : ": it is no file"));
-        needsBackup_ = true;
+        backup_.setDamaged(true);
         return result;
     }
     result = decodeExeIni(*bytes);
-    needsBackup_ = result.damaged();
+    backup_.setDamaged(result.damaged());
     return result;
 }
 
@@ -185,16 +185,9 @@ SaveResult ExeIniStore::guardarExeIni(const ListaExe& lista) {
     const std::optional<std::string> bytes = encodeExeIni(lista, &error);
     if (!bytes)
         return {false, error};
-    if (needsBackup_) {
-        std::error_code ec;
-        if (fs::exists(file_, ec)) {
-            backup_ = keepBackupCopy(file_);
-            if (!backup_)
-                return {false, "Cannot keep a copy of the damaged " + file_.string() +
-                                   "; the list was not saved over it."};
-        }
-        needsBackup_ = false;
-    }
+    if (!backup_.beforeSave(file_))
+        return {false, "Cannot keep a copy of the damaged " + file_.string() +
+                           "; the list was not saved over it."};
     return saveFileAtomically(file_, *bytes);
 }
 

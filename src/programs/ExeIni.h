@@ -72,13 +72,12 @@ class ExeIniStore {
     // Writes the whole list through the ExeIni.tmp twin.
     SaveResult guardarExeIni(const ListaExe& lista);
 
-    const std::optional<std::filesystem::path>& backup() const { return backup_; }
-    bool needsBackup() const { return needsBackup_; }
+    const std::optional<std::filesystem::path>& backup() const { return backup_.copy(); }
+    bool needsBackup() const { return backup_.due(); }
 
   private:
     std::filesystem::path file_;
-    bool needsBackup_ = false;
-    std::optional<std::filesystem::path> backup_;
+    DamagedFileBackup backup_;
 };
 
 }  // namespace tarvelo::programs

@@ -969,7 +969,7 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
     std::error_code ec;
     const auto status = fs::status(file_, ec);
     if (!fs::exists(status)) {
-        needsBackup_ = false;
+        backup_.setDamaged(false);
         TareasLoad result = decodeTareas({}, tree, rootName);
         result.missing = true;
         return result;
@@ -998,10 +998,10 @@ TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) 
                     (fs::is_regular_file(status) ? ": " + std::string(std::strerror(err))
                                                  : ": it is no file");
         result.problems.push_back(std::move(p));
-        needsBackup_ = true;
+        backup_.setDamaged(true);
         return result;
     }
-    needsBackup_ = result.damaged();
+    backup_.setDamaged(result.damaged());
     return result;
 }
 
@@ -1018,16 +1018,9 @@ SaveResult TaskStore::guardarTareas(TaskTree& tree) {
     });
     if (!encoded)
         return {false, error};
-    if (needsBackup_) {
-        std::error_code ec;
-        if (fs::exists(file_, ec)) {
-            backup_ = keepBackupCopy(file_);
-            if (!backup_)
-                return {false, "Cannot keep a copy of the damaged " + file_.string() +
-                                   "; the tree was not saved over it."};
-        }
-        needsBackup_ = false;
-    }
+    if (!backup_.beforeSave(file_))
+        return {false, "Cannot keep a copy of the damaged " + file_.string() +
+                           "; the tree was not saved over it."};
     return saveFileAtomically(file_, std::string_view(buffer.get(), size));
 }
 

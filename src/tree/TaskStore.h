@@ -77,13 +77,12 @@ class TaskStore {
     SaveResult guardarTareas(TaskTree& tree);
 
     // The copy of the damaged file, once it was made.
-    const std::optional<std::filesystem::path>& backup() const { return backup_; }
-    bool needsBackup() const { return needsBackup_; }
+    const std::optional<std::filesystem::path>& backup() const { return backup_.copy(); }
+    bool needsBackup() const { return backup_.due(); }
 
   private:
     std::filesystem::path file_;
-    bool needsBackup_ = false;
-    std::optional<std::filesystem::path> backup_;
+    DamagedFileBackup backup_;
 };
 
 }  // namespace tarvelo
