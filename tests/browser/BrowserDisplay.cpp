@@ -149,31 +149,6 @@ int wmState(xcb_connection_t* c, std::uint32_t window) {
     return v.empty() ? -1 : static_cast<int>(v[0]);
 }
 
-CommandResult run(const std::string& commandLine) {
-    CommandResult out;
-    FILE* p = ::popen((commandLine + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.output.append(buf, n);
-    const int status = ::pclose(p);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string quoted(const std::string& s) {
-    std::string out = "'";
-    for (const char ch : s) {
-        if (ch == '\'')
-            out += "'\\''";
-        else
-            out += ch;
-    }
-    return out + "'";
-}
-
 std::set<std::uint32_t> wmctrlWindows(const std::string& cls) {
     std::set<std::uint32_t> ids;
     std::istringstream lines(run("wmctrl -lx").output);

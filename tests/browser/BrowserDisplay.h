@@ -10,6 +10,7 @@
 
 #include "browser/VentanasNavegador.h"
 #include "platform/WindowSystem.h"
+#include "support/ShellCommand.h"
 
 struct xcb_connection_t;
 
@@ -24,14 +25,6 @@ void makeDefaultBrowser(const std::string& desktopFile);
 std::set<std::string> netWmState(xcb_connection_t* c, std::uint32_t window);
 // The window's WM_STATE: 1 normal, 3 iconic, 0 withdrawn, -1 none.
 int wmState(xcb_connection_t* c, std::uint32_t window);
-
-struct CommandResult {
-    int status = -1;
-    std::string output;  // standard output and error
-};
-// Runs a shell command line (tests only) and collects its output.
-CommandResult run(const std::string& commandLine);
-std::string quoted(const std::string& s);
 
 // The window ids in `wmctrl -lx` whose class (the part after the instance's
 // dot) begins with cls.

@@ -133,13 +133,13 @@ TEST_F(FakeBrowserTest, TheShowStateReachesTheNewWindow) {
 }
 
 TEST_F(FakeBrowserTest, CommandLineTool) {
-    const std::string cli = test::quoted(TARVELO_CLI);
+    const std::string cli = test::shellWord(TARVELO_CLI);
     const auto browser = test::run(cli + " browser");
     EXPECT_EQ(browser.status, 0) << browser.output;
     EXPECT_EQ(browser.output, "executable: " + executable().string() + "\nclass: FakeBrowser\n");
 
     const auto page = dir_->write("cli page.html", "<title>From the command line</title>");
-    const auto open = test::run(cli + " open --state 1 -- " + test::quoted(page.string()));
+    const auto open = test::run(cli + " open --state 1 -- " + test::shellWord(page.string()));
     EXPECT_EQ(open.status, 0) << open.output;
     EXPECT_NE(open.output.find(" minimised\n"), std::string::npos) << open.output;
     const auto id = windowTitled(windows_, kClass, "From the command line");
@@ -164,7 +164,7 @@ TEST_F(FakeBrowserTest, CommandLineTool) {
     EXPECT_TRUE(ids.count(id));
 
     // No application for HTML anywhere: the tool says how to choose one.
-    const auto empty = test::quoted((dir_->path() / "empty").string());
+    const auto empty = test::shellWord((dir_->path() / "empty").string());
     const auto none = test::run("env XDG_DATA_HOME=" + empty + " XDG_DATA_DIRS=" + empty +
                                 " XDG_CONFIG_HOME=" + empty + " XDG_CONFIG_DIRS=" + empty + " " +
                                 cli + " browser");

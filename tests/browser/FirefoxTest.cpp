@@ -117,7 +117,7 @@ TEST_F(FirefoxTest, TwoPagesInTwoWindowsCommandedThroughTheLayer) {
     EXPECT_NE(w1, w2) << "each page in a window of its own";
 
     // The command-line tool lists what the window manager lists.
-    const auto listed = test::run(test::quoted(TARVELO_CLI) + " windows --class firefox-esr");
+    const auto listed = test::run(test::shellWord(TARVELO_CLI) + " windows --class firefox-esr");
     ASSERT_EQ(listed.status, 0) << listed.output;
     std::set<std::uint32_t> ids;
     std::istringstream lines(listed.output);

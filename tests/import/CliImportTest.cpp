@@ -11,41 +11,21 @@
 
 #include "ImportTestTree.h"
 #include "common/SafeFile.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 #include "tree/TaskStore.h"
 
 namespace fs = std::filesystem;
 using namespace tarvelo;
+using tarvelo::test::CliRun;
 using tarvelo::test::dataFile;
 using tarvelo::test::describe;
 using tarvelo::test::TempDir;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 CliRun cli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string cmd = quoted(TARVELO_CLI) + " --home " + quoted((dir / "home").string());
-    for (const auto& a : args)
-        cmd += " " + quoted(a);
-    cmd += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
-    CliRun r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = dir.read("out");
-    r.err = dir.read("err");
-    return r;
+    return tarvelo::test::runCli(TARVELO_CLI, dir / "home", args);
 }
 
 TaskTree loadTree(const fs::path& file) {

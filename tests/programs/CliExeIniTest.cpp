@@ -8,6 +8,7 @@
 #include <string>
 
 #include "programs/ExeIni.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 
 using tarvelo::test::TempDir;
@@ -15,25 +16,18 @@ using namespace std::string_literals;
 
 namespace {
 
+// Its report and its messages, in one text.
 struct CliRun {
     int status = -1;
     std::string out;
 };
 
 CliRun check(const TempDir& home, const char* extra = "") {
-    const std::string cmd = std::string(TARVELO_CLI) + " --home '" + home.path().string() +
-                            "' check " + extra + " 2>&1";
-    CliRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    std::vector<std::string> args{"check"};
+    if (*extra)
+        args.emplace_back(extra);
+    const auto r = tarvelo::test::runCli(TARVELO_CLI, home.path(), args);
+    return {r.status, r.out + r.err};
 }
 
 }  // namespace

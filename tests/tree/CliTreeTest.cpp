@@ -11,46 +11,18 @@
 #include <string>
 
 #include "common/SafeFile.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 #include "tree/TaskStore.h"
 
+using tarvelo::test::CliRun;
 using tarvelo::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 CliRun cli(const fs::path& home, const std::vector<std::string>& args) {
-    std::string cmd = std::string(TARVELO_CLI) + " --home " + quoted(home.string());
-    // Appended piece by piece: GCC 12 at -O3 takes " " + a temporary for an
-    // overlapping copy (-Wrestrict).
-    for (const auto& a : args) {
-        cmd += ' ';
-        cmd += quoted(a);
-    }
-    cmd += " 2>/dev/null";
-    CliRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return tarvelo::test::runCli(TARVELO_CLI, home, args);
 }
 
 std::string fixture(const char* name) {
