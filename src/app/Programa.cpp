@@ -84,13 +84,10 @@ int pantallaDe(const QByteArray& display) {
 }  // namespace
 
 Programa::Programa() {
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        windows_ = std::make_unique<platform::X11WindowSystem>(x11->connection(),
-                                                               pantallaDe(qgetenv("DISPLAY")));
-        filtroX11_ = std::make_unique<FiltroX11>(*windows_);
-        qApp->installNativeEventFilter(filtroX11_.get());
-        app().windowSystem = windows_.get();
-    }
+    x11_ = std::make_unique<VentanasX11DeQt>(pantallaDe(qgetenv("DISPLAY")));
+    windows_ = x11_->get();
+    if (windows_)
+        app().windowSystem = windows_;
     shell_ = std::make_unique<platform::DesktopShell>();
     app().shell = shell_.get();
     filtroAyuda_ = std::make_unique<FiltroAyuda>();
@@ -98,9 +95,7 @@ Programa::Programa() {
 }
 
 Programa::~Programa() {
-    if (filtroX11_)
-        qApp->removeNativeEventFilter(filtroX11_.get());
-    if (app().windowSystem == windows_.get())
+    if (app().windowSystem == windows_)
         app().windowSystem = nullptr;
     if (app().shell == shell_.get())
         app().shell = nullptr;

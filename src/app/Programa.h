@@ -8,7 +8,6 @@
 
 #include "app/Arranque.h"
 
-class QAbstractNativeEventFilter;
 class QWidget;
 
 namespace tarvelo {
@@ -19,6 +18,7 @@ class X11WindowSystem;
 class DesktopShell;
 }  // namespace platform
 
+class VentanasX11DeQt;
 class frmMenuPpal;
 class frmSplash;
 class frmPpal;
@@ -71,9 +71,9 @@ class Programa : public QObject, public PasosArranque {
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
 
     std::unique_ptr<platform::InstanceLock> lock_;
-    std::unique_ptr<platform::X11WindowSystem> windows_;
+    std::unique_ptr<VentanasX11DeQt> x11_;
+    platform::X11WindowSystem* windows_ = nullptr;
     std::unique_ptr<platform::DesktopShell> shell_;
-    std::unique_ptr<QAbstractNativeEventFilter> filtroX11_;
     std::unique_ptr<QObject> filtroAyuda_;
     QPointer<frmMenuPpal> menu_;
     QPointer<frmSplash> splash_;

@@ -8,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -24,6 +23,7 @@
 #include "browser/PaginaPrueba.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/RevelarTodo.h"
 #include "support/TempDir.h"
 #include "tree/Tag.h"
 #include "tree/TaskStore.h"
@@ -48,8 +48,8 @@ const char* const kTitulos[] = {"Tarvelo list one", "Tarvelo list two", "Tarvelo
 class VentanasFirefoxTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<platform::X11WindowSystem> ws;
-    std::unique_ptr<FiltroX11> filtro;
+    std::unique_ptr<VentanasX11DeQt> x11;
+    platform::X11WindowSystem* ws = nullptr;
     std::unique_ptr<platform::DesktopShell> shell;
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
@@ -104,15 +104,13 @@ class VentanasFirefoxTest : public QObject {
                 QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-firefox-boxes.log")));
         test::prepareFirefoxProfile();
         test::makeDefaultBrowser("firefox-esr.desktop");
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        QVERIFY(x11);
-        ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
-        filtro = std::make_unique<FiltroX11>(*ws);
-        qApp->installNativeEventFilter(filtro.get());
+        x11 = std::make_unique<VentanasX11DeQt>(0);
+        ws = x11->get();
+        QVERIFY(ws);
         shell = std::make_unique<platform::DesktopShell>();
         dir = std::make_unique<test::TempDir>();
         app().dataDir = dir->path();
-        app().windowSystem = ws.get();
+        app().windowSystem = ws;
         app().shell = shell.get();
         app().dicOpciones.set("optIniPag", "0");
         app().dicOpciones.set("optHPag", "2");
@@ -151,13 +149,13 @@ class VentanasFirefoxTest : public QObject {
     }
 
     void cleanupTestCase() {
-        if (ws)
-            ws->grabRevealKey(false);
+        if (!ws)
+            return;
+        ws->grabRevealKey(false);
         for (const auto& w : ws->topLevelWindows())
             if (w.className == app().claseNavegador)
                 pids.insert(static_cast<pid_t>(w.pid));
         ppal.reset();
-        qApp->removeNativeEventFilter(filtro.get());
         app().windowSystem = nullptr;
         app().shell = nullptr;
         test::endFirefox(pids);
@@ -218,17 +216,7 @@ class VentanasFirefoxTest : public QObject {
                                 [&](WindowId id) { return ws->isVisible(id); });
         }));
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("key"), QStringLiteral("ctrl+shift+x")}),
-                 0);
-        double t = 100;
-        const QDeadlineTimer limite(30000);
-        while (!ppal->isVisible() && !limite.hasExpired()) {
-            QCoreApplication::processEvents();
-            ppal->tickTeclado(t += 0.2);
-            QTest::qWait(20);
-        }
-        QVERIFY(ppal->isVisible());
+        QVERIFY(test::revelarTodoConTecla(*ppal, 30000));
         QVERIFY(hasta([&] {
             return std::all_of(todas.begin(), todas.end(),
                                [&](WindowId id) { return ws->isVisible(id); });

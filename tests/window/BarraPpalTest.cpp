@@ -61,8 +61,8 @@ QString xprop(const QString& ventana, const char* propiedad) {
 class BarraPpalTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<platform::X11WindowSystem> ws;
-    std::unique_ptr<FiltroX11> filtro;
+    std::unique_ptr<VentanasX11DeQt> x11;
+    platform::X11WindowSystem* ws = nullptr;
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
     QList<QPair<QString, int>> lanzados;
@@ -131,24 +131,19 @@ class BarraPpalTest : public QObject {
     void initTestCase() {
         qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
                 QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-barra-boxes.log")));
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        QVERIFY(x11);
-        ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
-        filtro = std::make_unique<FiltroX11>(*ws);
-        qApp->installNativeEventFilter(filtro.get());
+        x11 = std::make_unique<VentanasX11DeQt>(0);
+        ws = x11->get();
+        QVERIFY(ws);
     }
 
-    void cleanupTestCase() {
-        qApp->removeNativeEventFilter(filtro.get());
-        app().windowSystem = nullptr;
-    }
+    void cleanupTestCase() { app().windowSystem = nullptr; }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
         app().dataDir = dir->path();
         app().idiomaActual = "English";
         app().posVentanas[POS_PPAL] = {150, 150};
-        app().windowSystem = ws.get();
+        app().windowSystem = ws;
         app().claseNavegador = kClase;
         app().dicOpciones.set("optIniPag", "0");
         app().dicOpciones.set("optExeJyC", "0");

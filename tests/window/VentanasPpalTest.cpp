@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -19,6 +18,7 @@
 #include "app/FiltroX11.h"
 #include "app/MessageBox.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/RevelarTodo.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
 #include "tree/frmDetalles.h"
@@ -37,8 +37,8 @@ constexpr const char* kClase = "TvlListaPrueba";
 class VentanasPpalTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<platform::X11WindowSystem> ws;
-    std::unique_ptr<FiltroX11> filtro;
+    std::unique_ptr<VentanasX11DeQt> x11;
+    platform::X11WindowSystem* ws = nullptr;
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
     std::unique_ptr<test::TestClient> cliente;
@@ -80,22 +80,17 @@ class VentanasPpalTest : public QObject {
     void initTestCase() {
         qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
                 QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-lista-boxes.log")));
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        QVERIFY(x11);
-        ws = std::make_unique<platform::X11WindowSystem>(x11->connection(), 0);
-        filtro = std::make_unique<FiltroX11>(*ws);
-        qApp->installNativeEventFilter(filtro.get());
+        x11 = std::make_unique<VentanasX11DeQt>(0);
+        ws = x11->get();
+        QVERIFY(ws);
     }
 
-    void cleanupTestCase() {
-        qApp->removeNativeEventFilter(filtro.get());
-        app().windowSystem = nullptr;
-    }
+    void cleanupTestCase() { app().windowSystem = nullptr; }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
         app().dataDir = dir->path();
-        app().windowSystem = ws.get();
+        app().windowSystem = ws;
         app().claseNavegador = kClase;
         app().dicOpciones.set("optHPag", "2");
         app().dicOpciones.set("optExeJyC", "0");
@@ -155,17 +150,7 @@ class VentanasPpalTest : public QObject {
         QVERIFY(!ppal->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!ws->isVisible(a), 10000);
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("key"), QStringLiteral("ctrl+shift+x")}),
-                 0);
-        float t = 100;
-        const QDeadlineTimer limite(10000);
-        while (!ppal->isVisible() && !limite.hasExpired()) {
-            QCoreApplication::processEvents();
-            ppal->tickTeclado(t += 0.2f);
-            QTest::qWait(20);
-        }
-        QVERIFY(ppal->isVisible());
+        QVERIFY(test::revelarTodoConTecla(*ppal, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(ws->isVisible(a), 10000);
     }
 
