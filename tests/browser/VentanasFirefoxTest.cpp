@@ -23,6 +23,7 @@
 #include "browser/PaginaPrueba.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
 #include "support/TempDir.h"
 #include "tree/Tag.h"
@@ -56,11 +57,8 @@ class VentanasFirefoxTest : public QObject {
     std::set<pid_t> pids;
 
     VentanasPpal& v() { return *ppal->ventanas(); }
-    QTreeWidget* lista() { return ppal->findChild<QTreeWidget*>(QStringLiteral("lsvResultados")); }
-    QAction* boton(const char* clave) {
-        return ppal->findChild<QToolBar*>(QStringLiteral("tlbWndSel"))
-            ->findChild<QAction*>(QLatin1String(clave));
-    }
+    QTreeWidget* lista() { return test::listaResultados(*ppal); }
+    QAction* boton(const char* clave) { return test::botonVentanas(*ppal, clave); }
     // The listed window whose title begins with the text; 0 when none.
     WindowId listada(const char* titulo) {
         for (int i = 0; i < lista()->topLevelItemCount(); ++i) {
@@ -70,10 +68,7 @@ class VentanasFirefoxTest : public QObject {
         }
         return 0;
     }
-    QTreeWidgetItem* filaDe(WindowId id) {
-        const auto items = lista()->findItems(QString::number(id), Qt::MatchExactly, 1);
-        return items.isEmpty() ? nullptr : items.front();
-    }
+    QTreeWidgetItem* filaDe(WindowId id) { return test::filaDeVentana(*ppal, id); }
     // Polls, letting the window work and rebuilding the list each time.
     bool hasta(const std::function<bool()>& cond, int plazoMs = kPlazoMs) {
         const QDeadlineTimer limite(plazoMs);

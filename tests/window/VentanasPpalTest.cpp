@@ -18,6 +18,7 @@
 #include "app/FiltroX11.h"
 #include "app/MessageBox.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
@@ -44,15 +45,9 @@ class VentanasPpalTest : public QObject {
     std::unique_ptr<test::TestClient> cliente;
 
     VentanasPpal& v() { return *ppal->ventanas(); }
-    QTreeWidget* lista() { return ppal->findChild<QTreeWidget*>(QStringLiteral("lsvResultados")); }
-    QAction* boton(const char* clave) {
-        return ppal->findChild<QToolBar*>(QStringLiteral("tlbWndSel"))
-            ->findChild<QAction*>(QLatin1String(clave));
-    }
-    QTreeWidgetItem* filaDe(WindowId id) {
-        const auto items = lista()->findItems(QString::number(id), Qt::MatchExactly, 1);
-        return items.isEmpty() ? nullptr : items.front();
-    }
+    QTreeWidget* lista() { return test::listaResultados(*ppal); }
+    QAction* boton(const char* clave) { return test::botonVentanas(*ppal, clave); }
+    QTreeWidgetItem* filaDe(WindowId id) { return test::filaDeVentana(*ppal, id); }
     bool atenuada(WindowId id) {
         QTreeWidgetItem* f = filaDe(id);
         return f &&
