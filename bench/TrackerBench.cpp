@@ -8,7 +8,7 @@
 
 #include "browser/SeguimientoVentanas.h"
 #include "browser/VentanaPpalHooks.h"
-#include "platform/fake/FakeWindowSystem.h"
+#include "support/FakeWindowSystem.h"
 
 using namespace tarvelo;
 using platform::FakeWindow;

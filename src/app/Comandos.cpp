@@ -4,7 +4,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "app/Aplicacion.h"
 #include "app/ComandosWeb.h"
 #include "app/Version.h"
 #include "app/frmAbout.h"
@@ -14,12 +13,12 @@
 
 namespace tarvelo {
 
-void RecaptionarIdioma() {
-    app().flgCambioIdioma = true;
+void RecaptionarIdioma(Ejecucion& run) {
+    run.flgCambioIdioma = true;
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         if (w->objectName().endsWith(QStringLiteral("Ppal"))) {
-            TraducirForm(w);
+            TraducirForm(w, run);
         } else if (!w->objectName().isEmpty() && !w->inherits("QMenu")) {
             // Unloaded: the window is made again, in the new language, when opened.
             w->close();
@@ -27,28 +26,30 @@ void RecaptionarIdioma() {
     }
 }
 
-QString direccionAyuda(int contexto) {
+QString direccionAyuda(const Ejecucion& run, int contexto) {
     QUrl url = QUrl::fromLocalFile(
-        QString::fromStdString(lang::helpFilePath(app().dataDir, app().idiomaActual).string()));
+        QString::fromStdString(lang::helpFilePath(run.dataDir, run.idiomaActual).string()));
     url.setFragment(QString::number(contexto));
     return url.toString();
 }
 
-void MostrarAyuda(QWidget* parent, int contexto) {
-    AperturaPaginas::abrir(parent, direccionAyuda(contexto), 0);
+void MostrarAyuda(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas,
+                  int contexto) {
+    paginas.abrir(parent, direccionAyuda(run, contexto), 0);
 }
 
-bool AbrirComandoWeb(QWidget* parent, const QString& key) {
-    const auto address = direccionComandoWeb(key.toStdString(), app().strWebBase,
-                                             app().idiomaActual, TARVELO_VERSION);
+bool AbrirComandoWeb(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas,
+                     const QString& key) {
+    const auto address =
+        direccionComandoWeb(key.toStdString(), run.strWebBase, run.idiomaActual, TARVELO_VERSION);
     if (!address)
         return false;
-    AperturaPaginas::abrir(parent, QString::fromStdString(*address), 2);
+    paginas.abrir(parent, QString::fromStdString(*address), 2);
     return true;
 }
 
-void MostrarAcercaDe(QWidget* parent) {
-    frmAbout::mostrar(parent);
+void MostrarAcercaDe(QWidget* parent, const Ejecucion& run) {
+    frmAbout::mostrar(parent, run);
 }
 
 int contextoAyudaDe(const QWidget* w) {

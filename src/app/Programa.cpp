@@ -12,16 +12,17 @@
 
 #include <iostream>
 
-#include "app/Aplicacion.h"
 #include "app/Comandos.h"
 #include "app/ComandosWeb.h"
 #include "app/FiltroX11.h"
-#include "app/MessageBox.h"
 #include "app/Sesion.h"
 #include "app/frmMenuPpal.h"
 #include "app/frmMsgCierre.h"
+#include "app/frmPpal.h"
 #include "app/frmSplash.h"
+#include "browser/AperturaPaginas.h"
 #include "browser/Navegador.h"
+#include "browser/VentanasPpal.h"
 #include "browser/PaginaPrueba.h"
 #include "common/DataDir.h"
 #include "lang/Languages.h"
@@ -34,8 +35,6 @@
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
 #include "window/Twips.h"
-#include "window/VentanasPpal.h"
-#include "window/frmPpal.h"
 
 namespace tarvelo {
 
@@ -66,13 +65,16 @@ void esperarPintando(std::chrono::milliseconds ms) {
 // F1 opens the help at the context of the control that has the focus.
 class FiltroAyuda : public QObject {
   public:
-    using QObject::QObject;
+    explicit FiltroAyuda(std::function<void(QWidget*, int)> ayuda) : ayuda_(std::move(ayuda)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
             return false;
-        MostrarAyuda(QApplication::activeWindow(), contextoAyudaDe(QApplication::focusWidget()));
+        ayuda_(QApplication::activeWindow(), contextoAyudaDe(QApplication::focusWidget()));
         return true;
     }
+
+  private:
+    std::function<void(QWidget*, int)> ayuda_;
 };
 
 int pantallaDe(const QByteArray& display) {
@@ -83,42 +85,39 @@ int pantallaDe(const QByteArray& display) {
 
 }  // namespace
 
-Programa::Programa() {
+Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialogos) {
     x11_ = std::make_unique<VentanasX11DeQt>(pantallaDe(qgetenv("DISPLAY")));
     windows_ = x11_->get();
-    if (windows_)
-        app().windowSystem = windows_;
+    run_.windowSystem = windows_;
     shell_ = std::make_unique<platform::DesktopShell>();
-    app().shell = shell_.get();
-    filtroAyuda_ = std::make_unique<FiltroAyuda>();
+    run_.shell = shell_.get();
+    paginas_ = fabrica ? fabrica(run_, dialogos_) : std::make_unique<AperturaPaginas>(run_, dialogos_);
+    filtroAyuda_ = std::make_unique<FiltroAyuda>(
+        [this](QWidget* parent, int contexto) { MostrarAyuda(parent, run_, *paginas_, contexto); });
     qApp->installEventFilter(filtroAyuda_.get());
 }
 
 Programa::~Programa() {
-    if (app().windowSystem == windows_)
-        app().windowSystem = nullptr;
-    if (app().shell == shell_.get())
-        app().shell = nullptr;
     delete ppal_;
     delete splash_;
     delete menu_;
 }
 
 bool Programa::prepararDirectorio() {
-    app().dataDir = defaultDataDirectory();
-    const std::string error = ensureDataDirectory(app().dataDir);
+    run_.dataDir = defaultDataDirectory();
+    const std::string error = ensureDataDirectory(run_.dataDir);
     if (error.empty())
         return true;
-    MessageBox::critico(
+    dialogos_.critico(
         nullptr,
         QStringLiteral("Tarvelo cannot use its data folder %1:\n%2")
-            .arg(QString::fromStdString(app().dataDir.string()), QString::fromStdString(error)),
+            .arg(QString::fromStdString(run_.dataDir.string()), QString::fromStdString(error)),
         titulo());
     return false;
 }
 
 bool Programa::esPrimeraInstancia() {
-    lock_ = std::make_unique<platform::InstanceLock>(app().dataDir);
+    lock_ = std::make_unique<platform::InstanceLock>(run_.dataDir);
     switch (lock_->tryAcquire()) {
         case platform::InstanceLock::Result::Acquired:
             return true;
@@ -142,59 +141,59 @@ void Programa::atenderOtraInstancia() {
             return;
         }
     }
-    MessageBox::aviso(nullptr,
-                      QStringLiteral("A previous instance of the application is running in "
-                                     "invisible mode"),
-                      titulo());
+    dialogos_.aviso(nullptr,
+                    QStringLiteral("A previous instance of the application is running in "
+                                   "invisible mode"),
+                    titulo());
 }
 
 void Programa::borrarPaginaPrueba() {
-    browser::BorrarPaginaPrueba(browser::rutaPaginaPrueba(app().dataDir));
+    browser::BorrarPaginaPrueba(browser::rutaPaginaPrueba(run_.dataDir));
 }
 
 void Programa::fijarWebBase() {
-    app().strWebBase = std::string(kWebBase);
+    run_.strWebBase = std::string(kWebBase);
 }
 
 void Programa::leerIni() {
-    const settings::IniReadResult r = settings::LeerIni(app().dataDir);
+    const settings::IniReadResult r = settings::LeerIni(run_.dataDir);
     // A language whose files are gone gives way to a complete one.
-    const lang::StartLanguage idioma = lang::startLanguage(app().dataDir, r.layout.idiomaActual);
-    app().idiomaActual = idioma.idioma;
+    const lang::StartLanguage idioma = lang::startLanguage(run_.dataDir, r.layout.idiomaActual);
+    run_.idiomaActual = idioma.idioma;
     if (!idioma.problem.empty())
         std::cerr << "tarvelo: " << idioma.problem << "\n";
-    app().posVentanas = r.layout.posVentanas;
+    run_.posVentanas = r.layout.posVentanas;
     for (const std::string& p : r.problems)
         std::cerr << "tarvelo: Tvl.ini: " << p << "\n";
 }
 
 void Programa::cargarMenu() {
-    menu_ = new frmMenuPpal;
-    menu_->cargarIdiomas(lang::listLanguages(app().dataDir));
+    menu_ = new frmMenuPpal(run_, dialogos_);
+    menu_->cargarIdiomas(lang::listLanguages(run_.dataDir));
     menu_->TildarMenuInicial();
     connect(menu_, &frmMenuPpal::submenu, this, &Programa::submenu);
 }
 
 void Programa::mostrarSplash() {
-    splash_ = new frmSplash;
+    splash_ = new frmSplash(run_);
     splash_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     splash_->show();
     pintar(splash_);
 }
 
 void Programa::crearPaginaPrueba() {
-    browser::CrearPaginaPruebaConReintentos(browser::rutaPaginaPrueba(app().dataDir));
+    browser::CrearPaginaPruebaConReintentos(browser::rutaPaginaPrueba(run_.dataDir));
 }
 
 bool Programa::obtenerNavegador() {
-    app().rutaNavegador = browser::ObtenerNavegador(*shell_);
-    return !app().rutaNavegador.empty();
+    run_.rutaNavegador = browser::ObtenerNavegador(*shell_);
+    return !run_.rutaNavegador.empty();
 }
 
 void Programa::sinNavegador() {
     delete menu_;
     delete splash_;
-    MessageBox::critico(nullptr, LeerMensaje(114).value(0), titulo());
+    dialogos_.critico(nullptr, Textos(run_).LeerMensaje(114).value(0), titulo());
     borrarPaginaPrueba();
 }
 
@@ -203,27 +202,27 @@ void Programa::obtenerClaseNavegador() {
         return;
     try {
         browser::Espera espera{[] { return std::chrono::steady_clock::now(); }, esperarPintando};
-        app().claseNavegador =
-            browser::ObtenerClaseNavegador(*shell_, *windows_, app().rutaNavegador,
-                                           browser::rutaPaginaPrueba(app().dataDir), espera);
+        run_.claseNavegador =
+            browser::ObtenerClaseNavegador(*shell_, *windows_, run_.rutaNavegador,
+                                           browser::rutaPaginaPrueba(run_.dataDir), espera);
     } catch (...) {
-        app().claseNavegador.clear();
+        run_.claseNavegador.clear();
     }
 }
 
 void Programa::leerCfg() {
-    settings::CfgReadResult r = settings::LeerCfg(app().dataDir);
-    app().dicOpciones = std::move(r.opciones);
+    settings::CfgReadResult r = settings::LeerCfg(run_.dataDir);
+    run_.dicOpciones = std::move(r.opciones);
     for (const std::string& p : r.problems)
         std::cerr << "tarvelo: Cfg.mwl: " << p << "\n";
 }
 
 void Programa::cargarPpal() {
-    ppal_ = new frmPpal;
+    ppal_ = new frmPpal(run_, dialogos_, *paginas_);
     ppal_->setMenus(menu_->mnuTrvTareas, menu_->mnuLsvTareas);
     ppal_->ventanas()->setMenu(menu_->mnuLsvResultados, menu_->mnuAlFrente, menu_->mnuCerrarP,
                                menu_->mnuSelTodo);
-    ppal_->alDescargar = [this](frmPpal& p) { descargar(p); };
+    ppal_->setAlDescargar([this](frmPpal& p) { descargar(p); });
     conectarBarra();
     // Where F1 opens the help for the main window's lists.
     const std::pair<const char*, int> contextos[] = {{"trvTareas", 200},
@@ -244,8 +243,8 @@ void Programa::cargarPpal() {
         // Said once, when the program is up: pages open, but the session's
         // browser windows are out of reach.
         QTimer::singleShot(0, ppal_, [this] {
-            const auto aviso = LeerMensaje(106);
-            MessageBox::informacion(ppal_, aviso.value(0), aviso.value(1));
+            const auto aviso = Textos(run_).LeerMensaje(106);
+            dialogos_.informacion(ppal_, aviso.value(0), aviso.value(1));
         });
     }
 }
@@ -288,18 +287,18 @@ void Programa::submenu(const QString& key) {
 
 void Programa::descargar(frmPpal& ppal) {
     ppal.hide();
-    auto* cierre = new frmMsgCierre;
+    auto* cierre = new frmMsgCierre(run_);
     cierre->show();
     pintar(cierre);
 
-    app().posVentanas[POS_PPAL] = {twips::deY(ppal.y()), twips::deX(ppal.x())};
+    run_.posVentanas[POS_PPAL] = {twips::deY(ppal.y()), twips::deX(ppal.x())};
     const SaveResult ini = settings::GuardarIni(
-        app().dataDir, settings::Layout{app().idiomaActual, app().posVentanas});
+        run_.dataDir, settings::Layout{run_.idiomaActual, run_.posVentanas});
     if (!ini.ok)
-        MessageBox::critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
-                            titulo());
+        dialogos_.critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
+                          titulo());
     ppal.GuardarTareas();
-    ppal.ventanas()->CerrarAlSalir(app().dicOpciones("optFinPag"), app().dicOpciones("optFinHPag"));
+    ppal.ventanas()->CerrarAlSalir(run_.dicOpciones("optFinPag"), run_.dicOpciones("optFinHPag"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // Every other window, the hidden menu window included, then the notice.

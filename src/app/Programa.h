@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/Arranque.h"
+#include "settings/Ejecucion.h"
+#include "window/Dialogos.h"
 
 class QWidget;
 
@@ -18,6 +21,7 @@ class X11WindowSystem;
 class DesktopShell;
 }  // namespace platform
 
+class AperturaPaginas;
 class VentanasX11DeQt;
 class frmMenuPpal;
 class frmSplash;
@@ -35,8 +39,16 @@ inline constexpr const char* kTituloPpal = "Tarvelo";
 class Programa : public QObject, public PasosArranque {
     Q_OBJECT
   public:
-    Programa();
+    // Makes the launcher of pages for the run; the real one when not given.
+    using FabricaPaginas =
+        std::function<std::unique_ptr<AperturaPaginas>(const Ejecucion&, Dialogos&)>;
+
+    // Every box and file dialog of the program goes through dialogos.
+    explicit Programa(Dialogos& dialogos, FabricaPaginas fabrica = {});
     ~Programa() override;
+
+    // The state of this run.
+    Ejecucion& run() { return run_; }
 
     bool prepararDirectorio() override;
     bool esPrimeraInstancia() override;
@@ -70,6 +82,9 @@ class Programa : public QObject, public PasosArranque {
     void conectarBarra();
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
 
+    Ejecucion run_;
+    Dialogos& dialogos_;
+    std::unique_ptr<AperturaPaginas> paginas_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::unique_ptr<VentanasX11DeQt> x11_;
     platform::X11WindowSystem* windows_ = nullptr;

@@ -26,7 +26,7 @@ QLabel* etiqueta(QWidget* parent, const char* name, const char* captionId, QRect
 
 }  // namespace
 
-frmAbout::frmAbout(QWidget* parent)
+frmAbout::frmAbout(const Ejecucion& run, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -61,17 +61,17 @@ frmAbout::frmAbout(QWidget* parent)
     lblDisclaimer->setFont(small);
 
     // The load.
-    TraducirForm(this);
+    TraducirForm(this, run);
     setWindowTitle(windowTitle() + QStringLiteral("TVL"));
     lblVersion->setText(lblVersion->text() + versionPrograma());
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
 }
 
-frmAbout* frmAbout::mostrar(QWidget* parent) {
+frmAbout* frmAbout::mostrar(QWidget* parent, const Ejecucion& run) {
     static QPointer<frmAbout> uno;
     if (!uno)
-        uno = new frmAbout(parent);
+        uno = new frmAbout(run, parent);
     uno->show();
     uno->raise();
     uno->activateWindow();

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "settings/Ejecucion.h"
+
 class QLabel;
 class QPushButton;
 
@@ -14,10 +16,10 @@ class ImagenSvg;
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
-    explicit frmAbout(QWidget* parent = nullptr);
+    frmAbout(const Ejecucion& run, QWidget* parent = nullptr);
 
     // Shows the one About window, made when needed.
-    static frmAbout* mostrar(QWidget* parent);
+    static frmAbout* mostrar(QWidget* parent, const Ejecucion& run);
 
   private:
     ImagenSvg* imgIcono;

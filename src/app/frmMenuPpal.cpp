@@ -5,8 +5,6 @@
 #include <QMenu>
 #include <QToolBar>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
 #include "lang/LanguageFiles.h"
 #include "lang/Languages.h"
 #include "lang/Textos.h"
@@ -24,7 +22,8 @@ QIcon icono(const char* themeName, const char* resource) {
 
 }  // namespace
 
-frmMenuPpal::frmMenuPpal(QWidget* parent) : QWidget(parent) {
+frmMenuPpal::frmMenuPpal(Ejecucion& run, Dialogos& dialogos, QWidget* parent)
+    : QWidget(parent), run_(run), dialogos_(dialogos) {
     cargarRecursosApp();
     setObjectName(QStringLiteral("frmMenuPpal"));
     setWindowTitle(QStringLiteral("frmMenuPpal"));
@@ -121,7 +120,7 @@ frmMenuPpal::frmMenuPpal(QWidget* parent) : QWidget(parent) {
     imgAyuda[1] = icono("help-about", "acerca.svg");
 
     // The load: captions, then the pictures.
-    TraducirForm(this);
+    TraducirForm(this, run_);
     ponerImagenes();
 }
 
@@ -205,7 +204,7 @@ void frmMenuPpal::cargarIdiomas(const std::vector<std::string>& idiomas) {
 }
 
 void frmMenuPpal::TildarMenuInicial() {
-    const QString actual = QString::fromStdString(app().idiomaActual);
+    const QString actual = QString::fromStdString(run_.idiomaActual);
     for (QAction* a : mnu_Idioma) {
         if (a->text() == actual)
             a->setChecked(true);
@@ -218,12 +217,12 @@ void frmMenuPpal::cambiarIdioma(int i) {
     if (i < 0 || i >= mnu_Idioma.size())
         return;
     const std::string elegido = lang::languageOfMenuCaption(mnu_Idioma[i]->text().toStdString());
-    if (!lang::isLanguageComplete(app().dataDir, elegido)) {
-        const QStringList m = LeerMensaje(103);
-        MessageBox::critico(nullptr, m.value(0), m.value(1));
+    if (!lang::isLanguageComplete(run_.dataDir, elegido)) {
+        const QStringList m = Textos(run_).LeerMensaje(103);
+        dialogos_.critico(nullptr, m.value(0), m.value(1));
         return;
     }
-    app().idiomaActual = elegido;
+    run_.idiomaActual = elegido;
     for (int k = 0; k < mnu_Idioma.size(); ++k)
         mnu_Idioma[k]->setChecked(k == i);
     emit submenu(QStringLiteral("Idioma"));

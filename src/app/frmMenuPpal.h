@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/Ejecucion.h"
+#include "window/Dialogos.h"
+
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -22,7 +25,7 @@ namespace tarvelo {
 class frmMenuPpal : public QWidget {
     Q_OBJECT
   public:
-    explicit frmMenuPpal(QWidget* parent = nullptr);
+    frmMenuPpal(Ejecucion& run, Dialogos& dialogos, QWidget* parent = nullptr);
 
     // The language list into mnu_Idioma: item 0 takes the first name, each
     // further name a new item at the next index.
@@ -75,6 +78,10 @@ class frmMenuPpal : public QWidget {
                   const char* submenuKey = nullptr);
     void separador(QMenu* menu, const char* name = nullptr);
     void ponerImagenes();
+
+  private:
+    Ejecucion& run_;
+    Dialogos& dialogos_;
 };
 
 }  // namespace tarvelo

@@ -28,7 +28,7 @@ QLabel* etiqueta(QWidget* parent, const char* name, const char* captionId, QRect
 
 }  // namespace
 
-frmMsgCierre::frmMsgCierre(QWidget* parent) : QWidget(parent, Qt::Tool) {
+frmMsgCierre::frmMsgCierre(const Ejecucion& run, QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("frmMsgCierre"));
     setWindowTitle(QStringLiteral("0501"));
     setAutoFillBackground(true);
@@ -57,7 +57,7 @@ frmMsgCierre::frmMsgCierre(QWidget* parent) : QWidget(parent, Qt::Tool) {
     lblError->setWordWrap(true);
 
     // The load.
-    TraducirForm(this);
+    TraducirForm(this, run);
     QuitarMarco(this);
     DeshabilitarMenuSistema(this);
     if (const QScreen* s = QGuiApplication::primaryScreen())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Ejecucion.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +15,7 @@ class ImagenSvg;
 class frmMsgCierre : public QWidget {
     Q_OBJECT
   public:
-    explicit frmMsgCierre(QWidget* parent = nullptr);
+    explicit frmMsgCierre(const Ejecucion& run, QWidget* parent = nullptr);
     QLabel* errores() const { return lblError; }
 
   private:

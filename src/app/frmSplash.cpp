@@ -23,7 +23,7 @@ QLabel* etiqueta(QWidget* parent, const char* name, const char* captionId, QRect
 
 }  // namespace
 
-frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen) {
+frmSplash::frmSplash(const Ejecucion& run, QWidget* parent) : QWidget(parent, Qt::SplashScreen) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("0009"));
     setAutoFillBackground(true);
@@ -49,7 +49,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen) {
     lblProductName->setFont(big);
 
     // The load.
-    TraducirForm(this);
+    TraducirForm(this, run);
     lblVersion->setText(lblVersion->text() + QLatin1Char(' ') + versionPrograma());
     // Only the main window may carry the bare title by which a second start
     // looks for the first one.

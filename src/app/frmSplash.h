@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Ejecucion.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +15,7 @@ class ImagenSvg;
 class frmSplash : public QWidget {
     Q_OBJECT
   public:
-    explicit frmSplash(QWidget* parent = nullptr);
+    explicit frmSplash(const Ejecucion& run, QWidget* parent = nullptr);
 
   private:
     ImagenSvg* imgLogo;

@@ -11,6 +11,7 @@
 #include "app/Arranque.h"
 #include "app/Programa.h"
 #include "app/Sesion.h"
+#include "window/DialogosQt.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(tarvelo::kClaseVentanas));
     QApplication::setApplicationVersion(QStringLiteral(TARVELO_VERSION));
 
-    tarvelo::Programa programa;
+    tarvelo::DialogosQt dialogos;
+    tarvelo::Programa programa(dialogos);
     cerrarConSenales(programa);
     const tarvelo::ResultadoArranque inicio = tarvelo::Main(programa);
     if (!inicio.continuar)

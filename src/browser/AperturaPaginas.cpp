@@ -5,19 +5,12 @@
 
 #include <memory>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
 #include "browser/Navegador.h"
 #include "lang/Textos.h"
 
 namespace tarvelo {
 
 namespace {
-
-AperturaPaginas::Lanzador& lanzadorDePrueba() {
-    static AperturaPaginas::Lanzador f;
-    return f;
-}
 
 // Polls the follow-up until the new window got its state or the time is up,
 // then goes away.
@@ -35,26 +28,25 @@ void seguir(browser::ShowStateFollowUp seguimiento) {
 
 }  // namespace
 
-void AperturaPaginas::setLanzador(Lanzador lanzador) {
-    lanzadorDePrueba() = std::move(lanzador);
-}
-
 void AperturaPaginas::abrir(QWidget* parent, const QString& address, int digito) {
     const std::string direccion = address.toStdString();
     if (!browser::direccionAceptable(direccion)) {
-        MessageBox::aviso(parent, campoMensaje(107, 0), campoMensaje(107, 1));
+        const Textos t(run_);
+        dialogos_.aviso(parent, t.campoMensaje(107, 0), t.campoMensaje(107, 1));
         return;
     }
-    if (lanzadorDePrueba()) {
-        lanzadorDePrueba()(address, digito);
-    } else if (app().shell && app().windowSystem) {
-        browser::Navegador navegador{app().rutaNavegador, app().claseNavegador};
-        browser::ResultadoPagina r =
-            browser::LanzarPagina(*app().shell, *app().windowSystem, navegador, direccion, digito);
-        if (r.lanzamiento.seguimiento)
-            seguir(std::move(*r.lanzamiento.seguimiento));
-    }
+    lanzar(direccion, digito);
     QCoreApplication::processEvents();
+}
+
+void AperturaPaginas::lanzar(const std::string& direccion, int digito) {
+    if (!run_.shell || !run_.windowSystem)
+        return;
+    const browser::Navegador navegador{run_.rutaNavegador, run_.claseNavegador};
+    browser::ResultadoPagina r =
+        browser::LanzarPagina(*run_.shell, *run_.windowSystem, navegador, direccion, digito);
+    if (r.lanzamiento.seguimiento)
+        seguir(std::move(*r.lanzamiento.seguimiento));
 }
 
 }  // namespace tarvelo

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-#include <functional>
+#include <string>
+
+#include "settings/Ejecucion.h"
+#include "window/Dialogos.h"
 
 class QWidget;
 
@@ -13,14 +16,27 @@ namespace tarvelo {
 
 class AperturaPaginas {
   public:
+    AperturaPaginas(const Ejecucion& run, Dialogos& dialogos) : run_(run), dialogos_(dialogos) {}
+    virtual ~AperturaPaginas() = default;
+
     // LanzarPagina: opens the address with the digit (0 normal, 1 minimised,
     // 2 maximised). An address that would reach the browser as an option is
     // refused with a message.
-    static void abrir(QWidget* parent, const QString& address, int digito);
+    void abrir(QWidget* parent, const QString& address, int digito);
 
-    // Test hook: every launch goes to this function instead of the browser.
-    using Lanzador = std::function<void(const QString& address, int digito)>;
-    static void setLanzador(Lanzador lanzador);
+    // The pause after each of several pages opened in a row, in milliseconds.
+    int pausaMs() const { return pausaMs_; }
+    void setPausaMs(int ms) { pausaMs_ = ms; }
+
+  protected:
+    // Starts the browser on an accepted address, through the run's shell and
+    // window system.
+    virtual void lanzar(const std::string& direccion, int digito);
+
+  private:
+    const Ejecucion& run_;
+    Dialogos& dialogos_;
+    int pausaMs_ = 2000;
 };
 
 }  // namespace tarvelo

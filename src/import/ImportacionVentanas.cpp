@@ -1,26 +1,16 @@
 #include "import/ImportacionVentanas.h"
 
-#include <QFileDialog>
-#include <QGuiApplication>
+#include <QWidget>
 
-#include <deque>
 #include <filesystem>
 
-#include "app/MessageBox.h"
 #include "import/ImportarBookmarks.h"
 #include "import/ImportarFavoritosIE.h"
 #include "lang/Textos.h"
-#include "tree/frmDetalles.h"
-#include "window/frmPpal.h"
 
 namespace tarvelo {
 
 namespace {
-
-std::deque<QString>& siguientesCarpetas() {
-    static std::deque<QString> d;
-    return d;
-}
 
 // The hourglass on the main window for the length of one import.
 class RelojDeArena {
@@ -36,52 +26,45 @@ class RelojDeArena {
 
 using Importador = ImportResult (*)(TaskTree&, const std::filesystem::path&);
 
-void importar(frmPpal& ppal, int mensajePrompt, Importador importador, bool avisarSinArchivo) {
-    RelojDeArena reloj(ppal);
-    const QString carpeta = ElegirCarpeta(&ppal, campoMensaje(mensajePrompt, 0));
+void importar(const ServiciosArbol& s, int mensajePrompt, Importador importador,
+              bool avisarSinArchivo) {
+    QWidget* ventana = s.ppal.ventana();
+    const Textos textos(s.run);
+    RelojDeArena reloj(*ventana);
+    const QString carpeta =
+        ElegirCarpeta(s.dialogos, ventana, textos.campoMensaje(mensajePrompt, 0));
     if (carpeta.isEmpty())
         return;
-    const ImportResult r = importador(ppal.tree(), std::filesystem::path(carpeta.toStdString()));
+    TaskTree& tree = s.tareas.tree();
+    const ImportResult r = importador(tree, std::filesystem::path(carpeta.toStdString()));
     if (r.imported()) {
-        // An import is a change like any other: the next save writes it.
-        ppal.flgTrvSucio = true;
-        ppal.seleccionarNodo(r.root);
-        ppal.ExpandTree(ppal.tree().root());
-        ppal.ExpandTree(r.root);
-        ppal.mostrarNodo(r.root);
-        ppal.ListarDetalles(QString::fromStdString(r.rootKey));
+        s.ppal.seleccionarNodo(r.root);
+        s.ppal.ExpandTree(tree.root());
+        s.ppal.ExpandTree(r.root);
+        s.ppal.mostrarNodo(r.root);
+        s.ppal.ListarDetalles(QString::fromStdString(r.rootKey));
         return;
     }
     if (r.status == ImportStatus::NoBookmarkFile && avisarSinArchivo) {
-        MessageBox::critico(&ppal, campoMensaje(104, 0), campoMensaje(104, 1));
+        s.dialogos.critico(ventana, textos.campoMensaje(104, 0), textos.campoMensaje(104, 1));
         return;
     }
     // Nothing was added; say why rather than let it pass for an import.
-    MessageBox::critico(&ppal, QString::fromStdString(r.detail), ppal.windowTitle());
+    s.dialogos.critico(ventana, QString::fromStdString(r.detail), ventana->windowTitle());
 }
 
 }  // namespace
 
-void setSiguienteCarpeta(const QString& carpeta) {
-    siguientesCarpetas().push_back(carpeta);
+QString ElegirCarpeta(Dialogos& dialogos, QWidget* owner, const QString& prompt) {
+    return dialogos.elegirCarpeta(owner, prompt == u"@@@" ? QString() : prompt);
 }
 
-QString ElegirCarpeta(QWidget* owner, const QString& prompt) {
-    if (!siguientesCarpetas().empty()) {
-        QString c = siguientesCarpetas().front();
-        siguientesCarpetas().pop_front();
-        return c;
-    }
-    const QString titulo = prompt == u"@@@" ? QString() : prompt;
-    return QFileDialog::getExistingDirectory(owner, titulo, QString(), QFileDialog::ShowDirsOnly);
+void ImportarFavoritosIE(const ServiciosArbol& s) {
+    importar(s, 101, &tarvelo::ImportarFavoritosIE, false);
 }
 
-void ImportarFavoritosIE(frmPpal& ppal) {
-    importar(ppal, 101, &tarvelo::ImportarFavoritosIE, false);
-}
-
-void ImportarBookmarks(frmPpal& ppal) {
-    importar(ppal, 100, &tarvelo::ImportarBookmarks, true);
+void ImportarBookmarks(const ServiciosArbol& s) {
+    importar(s, 100, &tarvelo::ImportarBookmarks, true);
 }
 
 }  // namespace tarvelo

@@ -16,7 +16,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "app/Aplicacion.h"
 #include "lang/CaptionFile.h"
 #include "lang/Entry.h"
 
@@ -256,13 +255,13 @@ void visitar(QObject* parent, Traductor& t) {
 
 }  // namespace
 
-void TraducirForm(QWidget* window, const BuscarCaption& buscar) {
+void TraducirForm(QWidget* window, const BuscarCaption& buscar, bool cambioIdioma) {
     if (!window)
         return;
     if (esNumero(window->windowTitle()))
         window->setWindowTitle(campo(buscar(window->windowTitle().trimmed()), 0));
 
-    auto* arbol = app().flgCambioIdioma ? dynamic_cast<ArbolConSeleccion*>(window) : nullptr;
+    auto* arbol = cambioIdioma ? dynamic_cast<ArbolConSeleccion*>(window) : nullptr;
     QString seleccionado;
     if (arbol) {
         seleccionado = arbol->claveNodoSeleccionado();
@@ -276,14 +275,14 @@ void TraducirForm(QWidget* window, const BuscarCaption& buscar) {
         arbol->seleccionarNodo(seleccionado);
 }
 
-void TraducirForm(QWidget* window) {
-    const auto file = lang::CaptionFile::load(app().dataDir, app().idiomaActual);
+void TraducirForm(QWidget* window, const Ejecucion& run) {
+    const auto file = lang::CaptionFile::load(run.dataDir, run.idiomaActual);
     TraducirForm(window, [&file](const QString& id) {
         QStringList fields;
         for (const std::string& f : file.lookup(id.toStdString()).campos)
             fields << QString::fromStdString(f);
         return fields;
-    });
+    }, run.flgCambioIdioma);
 }
 
 QStringList filtrosQt(const QString& filtro) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "settings/Ejecucion.h"
+
 class QWidget;
 
 // Captions of the windows: every window is designed with caption ids in place
@@ -28,9 +30,11 @@ class ArbolConSeleccion {
 };
 
 // Applies the caption file of IdiomaActual to the window and its controls.
-void TraducirForm(QWidget* window);
+void TraducirForm(QWidget* window, const Ejecucion& run);
 // The same with a given lookup (tests, or a caption file already read).
-void TraducirForm(QWidget* window, const BuscarCaption& buscar);
+// After the run's first language switch (cambioIdioma) the root folder of a
+// window holding the task tree is renamed too.
+void TraducirForm(QWidget* window, const BuscarCaption& buscar, bool cambioIdioma = false);
 
 // A file-dialog filter as captions store it ("Pages|*.url;*.htm|All|*.*") as
 // the name filters of a QFileDialog ("Pages (*.url *.htm)", "All (*.*)").

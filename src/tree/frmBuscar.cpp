@@ -15,18 +15,13 @@
 
 #include <algorithm>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
-#include "browser/AperturaPaginas.h"
 #include "lang/Textos.h"
 #include "lang/TraducirForm.h"
 #include "tree/Busqueda.h"
 #include "tree/ResultadosBusquedaModel.h"
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
-#include "window/Espera.h"
 #include "window/Twips.h"
-#include "window/frmPpal.h"
 
 namespace tarvelo {
 
@@ -49,7 +44,8 @@ QMenu* menuDelPrograma() {
 
 }  // namespace
 
-frmBuscar::frmBuscar(frmPpal& ppal) : QWidget(&ppal, Qt::Window), ppal_(ppal) {
+frmBuscar::frmBuscar(const ServiciosArbol& servicios)
+    : QWidget(servicios.ppal.ventana(), Qt::Window), s_(servicios) {
     setObjectName(QStringLiteral("frmBuscar"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("0350"));
@@ -60,10 +56,10 @@ frmBuscar::frmBuscar(frmPpal& ppal) : QWidget(&ppal, Qt::Window), ppal_(ppal) {
 
 frmBuscar::~frmBuscar() = default;
 
-frmBuscar* frmBuscar::mostrar(frmPpal& ppal) {
+frmBuscar* frmBuscar::mostrar(const ServiciosArbol& servicios) {
     QPointer<frmBuscar>& w = ventanaAbierta();
     if (!w) {
-        w = new frmBuscar(ppal);
+        w = new frmBuscar(servicios);
         w->cargar();
     }
     w->show();
@@ -80,7 +76,8 @@ frmBuscar* frmBuscar::abierto() {
 }
 
 void frmBuscar::crearControles() {
-    chrome_ = DialogChrome::crear(this, DialogChrome::Opciones{POS_BUSCAR, true, true, {30, 30}});
+    chrome_ = DialogChrome::crear(
+        this, DialogChrome::Opciones{POS_BUSCAR, true, true, {30, 30}, &s_.run.posVentanas});
 
     auto* lbl = new QLabel(QStringLiteral("0357"), this);
     lbl->setObjectName(QStringLiteral("lblBuscar"));
@@ -174,10 +171,10 @@ void frmBuscar::conectarMenu() {
 }
 
 void frmBuscar::cargar() {
-    TraducirForm(this);
+    TraducirForm(this, s_.run);
     estados_.clear();
-    for (const QString& s : LeerMensaje(102).mid(0, 3))
-        estados_.push_back(s.toStdString());
+    for (const QString& e : Textos(s_.run).LeerMensaje(102).mid(0, 3))
+        estados_.push_back(e.toStdString());
     chrome_->cargar();
     for (int c = 0; c < ResultadosBusquedaModel::kColumnas; ++c)
         lsvBuscar_->setColumnWidth(c, twips::aPixelesX(c == 0 ? 1800 : 1300));
@@ -186,7 +183,7 @@ void frmBuscar::cargar() {
 void frmBuscar::EjecutarBusqueda() {
     txtBuscar_->setEnabled(false);
     modelo_->setFilas({});
-    const TaskTree& tree = ppal_.tree();
+    const TaskTree& tree = s_.tareas.tree();
     std::vector<FilaDetalle> filas;
     for (NodeId id : buscarNodos(tree, txtBuscar_->text().toStdString()))
         filas.push_back(filaDetalle(tree, id, estados_));
@@ -194,7 +191,8 @@ void frmBuscar::EjecutarBusqueda() {
     modelo_->setFilas(std::move(filas));
     txtBuscar_->setEnabled(true);
     if (vacio)
-        MessageBox::informacion(this, campoMensaje(40, 0), campoMensaje(40, 1));
+        s_.dialogos.informacion(this, Textos(s_.run).campoMensaje(40, 0),
+                                Textos(s_.run).campoMensaje(40, 1));
 }
 
 std::vector<int> frmBuscar::filasSeleccionadas() const {
@@ -227,12 +225,12 @@ void frmBuscar::AbrirSeleccionadas() {
     }
     int digito = 0;
     for (const Apertura& a : aperturas) {
-        ppal_.SetHora_Tag(a.clave);
+        s_.ppal.SetHora_Tag(a.clave);
         const auto e = std::find(estados_.begin(), estados_.end(), a.estado);
         if (e != estados_.end())
             digito = static_cast<int>(e - estados_.begin());
-        AperturaPaginas::abrir(this, a.direccion, digito);
-        EsperarSinEntrada(ppal_.pausaPaginasMs);
+        s_.ppal.abrirDireccion(a.direccion, digito);
+        s_.ppal.pausaEntrePaginas();
     }
 }
 
@@ -255,35 +253,38 @@ void frmBuscar::Editar2() {
     if (modelo_->rowCount() == 0 || sel.empty())
         return;
     if (sel.size() > 1) {
-        MessageBox::aviso(this, campoMensaje(41, 0), campoMensaje(41, 1));
+        const Textos t(s_.run);
+        s_.dialogos.aviso(this, t.campoMensaje(41, 0), t.campoMensaje(41, 1));
         return;
     }
     // The entry may have gone since the search ran.
-    const NodeId id = ppal_.tree().find(modelo_->clave(sel.front()).toStdString());
+    const NodeId id = s_.tareas.tree().find(modelo_->clave(sel.front()).toStdString());
     if (id == kNoNode)
         return;
-    ppal_.seleccionarNodo(id);
+    s_.ppal.seleccionarNodo(id);
     hide();
-    ppal_.Editar();
+    s_.ppal.Editar();
     close();
 }
 
 void frmBuscar::Eliminar2() {
     if (modelo_->rowCount() == 0)
         return;
-    if (MessageBox::pregunta(this, campoMensaje(105, 0), campoMensaje(105, 1)) != QMessageBox::Yes)
+    const Textos t(s_.run);
+    if (s_.dialogos.pregunta(this, t.campoMensaje(105, 0), t.campoMensaje(105, 1)) !=
+        QMessageBox::Yes)
         return;
     QStringList claves;
     for (int row : filasSeleccionadas())
         claves << modelo_->clave(row);
     for (const QString& clave : claves) {
-        const NodeId id = ppal_.tree().find(clave.toStdString());
+        const NodeId id = s_.tareas.tree().find(clave.toStdString());
         // Below a folder deleted earlier in this run: stop here.
         if (id == kNoNode)
             return;
-        ppal_.seleccionarNodo(id);
-        ppal_.CliquearNodo(clave);
-        if (ppal_.Eliminar(false)) {
+        s_.ppal.seleccionarNodo(id);
+        s_.ppal.CliquearNodo(clave);
+        if (s_.ppal.Eliminar(false)) {
             const int row = filaDeClave(clave);
             if (row >= 0)
                 modelo_->removeRow(row);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tree/AccionesPpal.h"
+
 class QLineEdit;
 class QToolBar;
 class QTreeView;
@@ -19,17 +21,16 @@ namespace tarvelo {
 
 class DialogChrome;
 class ResultadosBusquedaModel;
-class frmPpal;
 
 class frmBuscar : public QWidget {
     Q_OBJECT
   public:
-    explicit frmBuscar(frmPpal& ppal);
+    explicit frmBuscar(const ServiciosArbol& servicios);
     ~frmBuscar() override;
 
     // Shows the one search window of the main window, created and loaded on
     // first use, and brings it to the front.
-    static frmBuscar* mostrar(frmPpal& ppal);
+    static frmBuscar* mostrar(const ServiciosArbol& servicios);
     static frmBuscar* abierto();
 
     // Captions, the window-state names and the window chrome.
@@ -56,7 +57,7 @@ class frmBuscar : public QWidget {
     int filaDeClave(const QString& clave) const;
     bool teclaLista(QKeyEvent* e);
 
-    frmPpal& ppal_;
+    ServiciosArbol s_;
     ResultadosBusquedaModel* modelo_ = nullptr;
     DialogChrome* chrome_ = nullptr;
     QLineEdit* txtBuscar_ = nullptr;

@@ -12,8 +12,6 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
 #include "lang/Textos.h"
 #include "lang/TraducirForm.h"
 #include "tree/ImagenesArbol.h"
@@ -21,7 +19,6 @@
 #include "tree/Tag.h"
 #include "window/DialogChrome.h"
 #include "window/Twips.h"
-#include "window/frmPpal.h"
 
 namespace tarvelo {
 
@@ -61,13 +58,10 @@ class DelegadoCopia : public QStyledItemDelegate {
     }
 };
 
-QString textoSeparador() {
-    return campoMensaje(112, 0);
-}
-
 }  // namespace
 
-frmDetalles::frmDetalles(frmPpal& ppal) : QWidget(&ppal, Qt::Window), ppal_(ppal) {
+frmDetalles::frmDetalles(const ServiciosArbol& servicios)
+    : QWidget(servicios.ppal.ventana(), Qt::Window), s_(servicios) {
     setObjectName(QStringLiteral("frmDetalles"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("0250"));
@@ -78,7 +72,8 @@ frmDetalles::frmDetalles(frmPpal& ppal) : QWidget(&ppal, Qt::Window), ppal_(ppal
 frmDetalles::~frmDetalles() = default;
 
 void frmDetalles::crearControles() {
-    chrome_ = DialogChrome::crear(this, DialogChrome::Opciones{POS_DETALLES, true, true, {30, 30}});
+    chrome_ = DialogChrome::crear(
+        this, DialogChrome::Opciones{POS_DETALLES, true, true, {30, 30}, &s_.run.posVentanas});
     auto label = [this](const char* name, const char* id, int l, int t, int w) {
         auto* lbl = new QLabel(QLatin1String(id), this);
         lbl->setObjectName(QString::fromUtf8(name));
@@ -174,15 +169,12 @@ void frmDetalles::crearControles() {
     lblstrAccion_->setObjectName(QStringLiteral("lblstrAcción"));
     lblstrAccion_->hide();
 
-    connect(cmdAceptar_, &QPushButton::clicked, this, [this] {
-        ppal_.flgTrvSucio = true;
-        AplicarDetalles();
-    });
+    connect(cmdAceptar_, &QPushButton::clicked, this, [this] { AplicarDetalles(); });
     connect(cmdCancelar_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmDetalles::cargar(const QString& direccion) {
-    TraducirForm(this);
+    TraducirForm(this, s_.run);
     trv_->setCursor(QCursor(ImagenesArbol::imagen(6).pixmap(32, 32), 2, 2));
     const bool alta = Accion != u"Edición";
     if (alta)
@@ -206,11 +198,11 @@ void frmDetalles::activar() {
     raise();
     activateWindow();
     txtNombre_->setFocus();
-    ppal_.unsetCursor();
+    s_.ppal.ventana()->unsetCursor();
 }
 
 QTreeWidgetItem* frmDetalles::copiar(NodeId id, bool soloCarpetas) {
-    const TaskTree& tree = ppal_.tree();
+    const TaskTree& tree = s_.tareas.tree();
     const TaskNode& n = tree.node(id);
     const QString clave = q(n.key);
     // The copy has the same keys as the task tree.
@@ -239,7 +231,7 @@ QTreeWidgetItem* frmDetalles::copiar(NodeId id, bool soloCarpetas) {
 void frmDetalles::CopiarArbol(bool soloCarpetas) {
     trv_->clear();
     items_.clear();
-    const TaskTree& tree = ppal_.tree();
+    const TaskTree& tree = s_.tareas.tree();
     if (tree.empty())
         return;
     // The root first, expanded; then every node in the order it was added,
@@ -271,7 +263,7 @@ void frmDetalles::clicArbol(QTreeWidgetItem* item) {
 }
 
 void frmDetalles::llenarDesdeNodo(NodeId id, const QString& rutaPadre) {
-    const TaskNode& n = ppal_.tree().node(id);
+    const TaskNode& n = s_.tareas.tree().node(id);
     const std::vector<std::string> campos = tag::split(n.tag);
     auto campo = [&campos](std::size_t i) { return i < campos.size() ? campos[i] : std::string(); };
     txtCarpetaSel_->setText(rutaPadre);
@@ -291,6 +283,10 @@ void frmDetalles::llenarDesdeNodo(NodeId id, const QString& rutaPadre) {
     }
 }
 
+QString frmDetalles::textoSeparador() const {
+    return Textos(s_.run).campoMensaje(112, 0);
+}
+
 void frmDetalles::avisarCampo(QWidget* campo, const QString& texto) {
     QToolTip::showText(campo->mapToGlobal(QPoint(0, campo->height())), texto, campo);
 }
@@ -303,21 +299,21 @@ bool frmDetalles::camposGuardables() {
     QWidget* controles[] = {txtURL_, txtDescrip_, txtClaves_, txtObs_, lblUltimaVisitaDat_};
     for (int i = 0; i < 5; ++i) {
         if (campos[i].contains(QLatin1Char('|'))) {
-            MessageBox::aviso(this, textoSeparador(), windowTitle());
+            s_.dialogos.aviso(this, textoSeparador(), windowTitle());
             controles[i]->setFocus();
             return false;
         }
     }
     if (txtNombre_->text().contains(QLatin1Char('|'))) {
-        MessageBox::aviso(this, textoSeparador(), windowTitle());
+        s_.dialogos.aviso(this, textoSeparador(), windowTitle());
         return false;
     }
     qsizetype bytesTag = 5;
     for (const QString& c : campos)
         bytesTag += aArchivo(c).toUtf8().size();
     if (bytesTag + 1 > kMaxBytes || txtNombre_->text().toUtf8().size() > kMaxBytes) {
-        MessageBox::aviso(this,
-                          campoMensaje(113, 0).arg(kMaxBytes),
+        s_.dialogos.aviso(this,
+                          Textos(s_.run).campoMensaje(113, 0).arg(kMaxBytes),
                           windowTitle());
         return false;
     }
@@ -329,7 +325,7 @@ bool frmDetalles::AplicarDetalles() {
     if (txtCarpetaSel_->text().isEmpty() || txtNombre_->text().isEmpty() ||
         (pagina && txtURL_->text().isEmpty())) {
         const int id = pagina ? 31 : 30;
-        MessageBox::aviso(this, campoMensaje(id, 0), campoMensaje(id, 1));
+        s_.dialogos.aviso(this, Textos(s_.run).campoMensaje(id, 0), Textos(s_.run).campoMensaje(id, 1));
         return false;
     }
     if (!camposGuardables())
@@ -344,14 +340,14 @@ bool frmDetalles::AplicarDetalles() {
                                 lblUltimaVisitaDat_->text(),  QString::number(estado)};
     const std::string nuevoTag = campos.join(QLatin1Char('|')).toStdString();
 
-    TaskTree& tree = ppal_.tree();
+    TaskTree& tree = s_.tareas.tree();
     NodeId carpeta = tree.find(ClaveSel.toStdString());
     NodeId nodo = kNoNode;
     if (Accion != u"Edición") {
         const std::optional<std::string> clave = tree.newKey(TipoACrear.toStdString().at(0));
         if (!clave) {
-            MessageBox::aviso(this,
-                              campoMensaje(115, 0).arg(TipoACrear + QStringLiteral("7FFF")),
+            s_.dialogos.aviso(this,
+                              Textos(s_.run).campoMensaje(115, 0).arg(TipoACrear + QStringLiteral("7FFF")),
                               windowTitle());
             return false;
         }
@@ -373,13 +369,13 @@ bool frmDetalles::AplicarDetalles() {
         tree.setTag(nodo, nuevoTag);
         tree.setText(nodo, txtNombre_->text().toStdString());
         NodeId padre = tree.node(nodo).parent;
-        ppal_.ExpandTree(padre);
+        s_.ppal.ExpandTree(padre);
         const QString lista = q(tree.node(pagina ? padre : nodo).key);
-        ppal_.ListarDetalles(lista);
-        ppal_.seleccionarNodo(nodo);
-        ppal_.mostrarNodo(nodo);
+        s_.ppal.ListarDetalles(lista);
+        s_.ppal.seleccionarNodo(nodo);
+        s_.ppal.mostrarNodo(nodo);
         if (pagina)
-            ppal_.seleccionarFilaDe(nodo);
+            s_.ppal.seleccionarFilaDe(nodo);
     }
     close();
     return true;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "tree/AccionesPpal.h"
 #include "tree/TaskTree.h"
 
 class QComboBox;
@@ -17,7 +18,6 @@ class QTreeWidgetItem;
 namespace tarvelo {
 
 class DialogChrome;
-class frmPpal;
 
 // The details window: creates or edits one page or folder. It works on a copy
 // of the tree's folders (trv), where the user picks the folder that is to
@@ -25,7 +25,7 @@ class frmPpal;
 class frmDetalles : public QWidget {
     Q_OBJECT
   public:
-    explicit frmDetalles(frmPpal& ppal);
+    explicit frmDetalles(const ServiciosArbol& servicios);
     ~frmDetalles() override;
 
     // Set by the main window before cargar().
@@ -61,9 +61,11 @@ class frmDetalles : public QWidget {
     QString rutaEnCopia(QTreeWidgetItem* item) const;
     QTreeWidgetItem* copiar(NodeId id, bool soloCarpetas);
     void avisarCampo(QWidget* campo, const QString& texto);
+    // What a field says when "|" is typed or pasted into it.
+    QString textoSeparador() const;
     bool camposGuardables();
 
-    frmPpal& ppal_;
+    ServiciosArbol s_;
     DialogChrome* chrome_ = nullptr;
     QTreeWidget* trv_ = nullptr;
     QLineEdit* txtCarpetaSel_ = nullptr;

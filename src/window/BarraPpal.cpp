@@ -12,15 +12,11 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "app/Aplicacion.h"
-#include "browser/AperturaPaginas.h"
-#include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Twips.h"
-#include "window/VentanasPpal.h"
-#include "window/frmPpal.h"
+#include "platform/WindowSystem.h"
 
 namespace tarvelo {
 
@@ -45,10 +41,12 @@ QString ultimoArchivo(const QMimeData* datos) {
 
 }  // namespace
 
-BarraPpal::BarraPpal(frmPpal& ppal)
+BarraPpal::BarraPpal(QWidget& ppal, AccionesBarra& acciones, platform::WindowSystem* windows)
     : QObject(&ppal),
       ppal_(ppal),
-      estado_(window::anchoNormal(ppal.controles())),
+      acciones_(acciones),
+      windows_(windows),
+      estado_(window::anchoNormal(acciones.controles())),
       imgTitulo_(imagen(QStringLiteral("imgTítulo"))),
       imgTituloSF_(imagen(QStringLiteral("imgTítuloSF"))),
       imgControles_(imagen(QStringLiteral("imgControles"))) {
@@ -89,12 +87,6 @@ window::EstadoVentana BarraPpal::estadoVentana() const {
     return window::EstadoVentana::Normal;
 }
 
-// The window's own flags follow the state kept here.
-void BarraPpal::sincronizar() {
-    ppal_.flgAcomodar = estado_.flgAcomodar();
-    ppal_.flgExtendido = estado_.flgExtendido();
-}
-
 // ---------------------------------------------------------------------------
 // Collapse and extension
 
@@ -106,9 +98,8 @@ void BarraPpal::ExtenderContraer() {
         return;
     for (std::size_t i = 1; i < imgControls_.size(); ++i)
         imgControls_[i]->setEnabled(false);
-    sincronizar();
     if (plan->acomodarAlto)
-        ppal_.AcomodarAlto(*plan->acomodarAlto);
+        acciones_.AcomodarAlto(*plan->acomodarAlto);
     for (const std::int16_t alto : plan->alturas) {
         ppal_.resize(ppal_.width(), twips::aPixelesY(alto));
         // Each step reaches the screen; the user's input waits for the end.
@@ -117,7 +108,6 @@ void BarraPpal::ExtenderContraer() {
     estado_.terminarExtenderContraer();
     for (std::size_t i = 1; i < imgControls_.size(); ++i)
         imgControls_[i]->setEnabled(true);
-    sincronizar();
 }
 
 void BarraPpal::contraerSiExtendida() {
@@ -131,7 +121,7 @@ void BarraPpal::VigilarPuntero() {
                                 twips::deY(g.height())};
     const QPoint p = QCursor::pos();
     const window::Vigilancia v =
-        window::VigilarPuntero(ppal_.controles(), ventana, p.x(), p.y(), twips::porPixelX(),
+        window::VigilarPuntero(acciones_.controles(), ventana, p.x(), p.y(), twips::porPixelX(),
                                twips::porPixelY(), estado_.flgExtendido());
     if (v.ocultarMiniTB)
         for (ImagenSvg* icono : imgMiniTB_)
@@ -146,7 +136,7 @@ void BarraPpal::VigilarPuntero() {
 // The strip under the pointer
 
 void BarraPpal::MostrarMiniTB(int x) {
-    const std::optional<int> bajo = window::MostrarMiniTB(ppal_.controles(), x);
+    const std::optional<int> bajo = window::MostrarMiniTB(acciones_.controles(), x);
     for (std::size_t i = 0; i < imgMiniTB_.size(); ++i)
         imgMiniTB_[i]->setVisible(bajo && static_cast<std::size_t>(*bajo) == i);
 }
@@ -156,7 +146,7 @@ void BarraPpal::ResaltarControles(int x, int y) {
     for (std::size_t i = 0; i < imgControls_.size(); ++i)
         visibles[i] = !imgControls_[i]->isHidden();
     const std::array<bool, 4> nuevos = window::ResaltarControles(
-        ppal_.controles(), x, y, estadoVentana() == window::EstadoVentana::Maximizada, visibles);
+        acciones_.controles(), x, y, estadoVentana() == window::EstadoVentana::Maximizada, visibles);
     for (std::size_t i = 0; i < imgControls_.size(); ++i)
         imgControls_[i]->setVisible(nuevos[i]);
 }
@@ -201,7 +191,7 @@ bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
         // Dragged over the inactive title, the data only brings up icon 1
         // when it lies over that icon's span.
         auto* d = static_cast<QDropEvent*>(event);
-        if (window::MostrarMiniTB(ppal_.controles(), twips::deX(d->position().toPoint().x())) == 1)
+        if (window::MostrarMiniTB(acciones_.controles(), twips::deX(d->position().toPoint().x())) == 1)
             imgMiniTB_[1]->show();
         if (tipo == QEvent::DragEnter)
             d->accept();
@@ -252,10 +242,9 @@ bool BarraPpal::arrastrarTitulo(QMouseEvent* e, QEvent::Type tipo) {
 
 void BarraPpal::clicMiniTB(int indice) {
     // Icon 0 works by the pointer alone, icon 1 takes drops.
-    if (indice < 2 || !ppal_.ventanas())
+    if (indice < 2)
         return;
-    ppal_.ventanas()->comandos().ClicMiniTB(indice, app().claseNavegador,
-                                            app().dicOpciones("optExeJyC"));
+    acciones_.comandoMiniTB(indice);
 }
 
 void BarraPpal::soltarEnIcono1(QDropEvent* e) {
@@ -267,14 +256,14 @@ void BarraPpal::soltarEnIcono1(QDropEvent* e) {
         if (archivo.isEmpty())
             return;
         e->acceptProposedAction();
-        AperturaPaginas::abrir(&ppal_, archivo, 2);
+        acciones_.abrirArchivo(archivo);
         return;
     }
     // A file list also answers as text in Qt; only real text is a link.
     if (datos->hasFormat(QStringLiteral("text/plain"))) {
         const QString texto = datos->text();
         e->acceptProposedAction();
-        ppal_.Nueva(QStringLiteral("P"), texto);
+        acciones_.Nueva(QStringLiteral("P"), texto);
         contraerSiExtendida();
         return;
     }
@@ -282,7 +271,7 @@ void BarraPpal::soltarEnIcono1(QDropEvent* e) {
     if (archivo.isEmpty())
         return;
     e->acceptProposedAction();
-    ppal_.Nueva(QStringLiteral("P"), archivo);
+    acciones_.Nueva(QStringLiteral("P"), archivo);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,21 +283,18 @@ void BarraPpal::clicControl(int indice) {
     switch (indice) {
         case 0:
             if (auto c = estado_.clicAncho(estadoVentana(), twips::deX(ppal_.x()), pantallaAncho)) {
-                sincronizar();
-                aplicarAspecto();
+                            aplicarAspecto();
                 aplicarCambio(*c);
             }
             break;
         case 1:
             estado_.clicMinimizar();
-            sincronizar();
-            minimizar();
+                    minimizar();
             break;
         case 2: {
             const window::CambioVentana c = estado_.clicMaximizarRestaurar(
                 estadoVentana(), twips::deX(ppal_.normalGeometry().width()), pantallaAncho);
-            sincronizar();
-            aplicarAspecto();
+                    aplicarAspecto();
             aplicarCambio(c);
             // Hidden while maximised; the pointer check hides it again once
             // the pointer is elsewhere.
@@ -317,7 +303,7 @@ void BarraPpal::clicControl(int indice) {
             break;
         }
         case 3:
-            ppal_.ConfirmarSalida();
+            acciones_.ConfirmarSalida();
             break;
         default:
             break;
@@ -360,8 +346,8 @@ void BarraPpal::PonerEncima(bool on) {
     // Qt's own flag decides at the next mapping; the window manager is told now.
     if (QWindow* w = ppal_.windowHandle())
         w->setFlag(Qt::WindowStaysOnTopHint, on);
-    if (app().windowSystem)
-        app().windowSystem->setTopmost(static_cast<platform::WindowId>(ppal_.winId()), on);
+    if (windows_)
+        windows_->setTopmost(static_cast<platform::WindowId>(ppal_.winId()), on);
 }
 
 // The other windows go with the main window and come back with it through

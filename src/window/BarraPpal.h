@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "window/AutoExtensible.h"
+#include "window/LayoutPpal.h"
 
 class QDropEvent;
 class QMouseEvent;
@@ -16,8 +17,28 @@ class QWidget;
 
 namespace tarvelo {
 
+namespace platform {
+class WindowSystem;
+}
+
 class ImagenSvg;
-class frmPpal;
+
+// What the title strip asks of the main window beyond its widget.
+class AccionesBarra {
+  public:
+    virtual ~AccionesBarra() = default;
+    // Where the window's controls lie now, in twips.
+    virtual const window::ControlesPpal& controles() const = 0;
+    // The controls laid out for the window's new height.
+    virtual void AcomodarAlto(int alto) = 0;
+    // A new page or folder, the address given (a dropped link or file).
+    virtual void Nueva(const QString& tipo, const QString& nombre) = 0;
+    virtual void ConfirmarSalida() = 0;
+    // A file dropped with Ctrl, opened in the browser maximised.
+    virtual void abrirArchivo(const QString& archivo) = 0;
+    // Mini-toolbar icons 2 to 9: the commands of the browser windows.
+    virtual void comandoMiniTB(int indice) = 0;
+};
 
 // The main window's title strip at work: the collapse to the strip and the
 // extension back, the pointer check of the keyboard timer, the mini toolbar
@@ -27,7 +48,8 @@ class frmPpal;
 class BarraPpal : public QObject {
     Q_OBJECT
   public:
-    explicit BarraPpal(frmPpal& ppal);
+    // windows: the window system that sets the window on top; none without X.
+    BarraPpal(QWidget& ppal, AccionesBarra& acciones, platform::WindowSystem* windows);
 
     // Collapses the extended window or extends the collapsed one, in about
     // fifty height steps; nothing while maximised, minimised or running.
@@ -61,11 +83,12 @@ class BarraPpal : public QObject {
     void aplicarAspecto();
     void PonerEncima(bool on);
     void minimizar();
-    void sincronizar();
     ImagenSvg* imagen(const QString& nombre) const;
     bool arrastrarTitulo(QMouseEvent* e, QEvent::Type tipo);
 
-    frmPpal& ppal_;
+    QWidget& ppal_;
+    AccionesBarra& acciones_;
+    platform::WindowSystem* windows_;
     window::AutoExtensible estado_;
     ImagenSvg* imgTitulo_;
     ImagenSvg* imgTituloSF_;

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/Aplicacion.h"
 #include "window/ImagenSvg.h"
 #include "window/Twips.h"
 
@@ -146,8 +145,9 @@ void DialogChrome::cargar() {
     // Out of the task bar, like every dialog of the program.
     dialog_->setWindowFlag(Qt::Tool, true);
     lblTitulo_->setText(dialog_->windowTitle());
-    if (opciones_.posVentana >= 0 && opciones_.posVentana < int(app().posVentanas.size())) {
-        const PosVentana& p = app().posVentanas[std::size_t(opciones_.posVentana)];
+    if (opciones_.posiciones && opciones_.posVentana >= 0 &&
+        opciones_.posVentana < int(opciones_.posiciones->size())) {
+        const PosVentana& p = (*opciones_.posiciones)[std::size_t(opciones_.posVentana)];
         objetivo_ = twips::aPixeles(p.left, p.top);
         dialog_->move(*objetivo_);
     }
@@ -156,9 +156,10 @@ void DialogChrome::cargar() {
 }
 
 void DialogChrome::guardarPosicion() {
-    if (opciones_.posVentana < 0 || opciones_.posVentana >= int(app().posVentanas.size()))
+    if (!opciones_.posiciones || opciones_.posVentana < 0 ||
+        opciones_.posVentana >= int(opciones_.posiciones->size()))
         return;
-    PosVentana& p = app().posVentanas[std::size_t(opciones_.posVentana)];
+    PosVentana& p = (*opciones_.posiciones)[std::size_t(opciones_.posVentana)];
     const QPoint at = dialog_->pos();
     p.left = twips::deX(at.x());
     p.top = twips::deY(at.y());

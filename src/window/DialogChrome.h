@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "settings/Layout.h"
+
 class QLabel;
 class QWidget;
 
@@ -38,6 +40,7 @@ class DialogChrome : public QObject {
         bool tituloInactivo = true;  // has imgTítuloSF
         bool arrastrable = true;     // moves by the title
         QPoint posEtiqueta{30, 30};  // lblTitulo's left and top, twips
+        PosVentanas* posiciones = nullptr;  // the run's PosVentanas
     };
 
     // Creates imgTitulo (tooltip "0040"), imgTítuloSF and lblTitulo at the top

@@ -5,7 +5,7 @@
 
 #include "browser/FakeShell.h"
 #include "browser/PaginaPrueba.h"
-#include "platform/fake/FakeWindowSystem.h"
+#include "support/FakeWindowSystem.h"
 #include "support/TempDir.h"
 
 namespace tarvelo::browser {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Shell.h"
-#include "platform/fake/FakeWindowSystem.h"
+#include "support/FakeWindowSystem.h"
 
 namespace tarvelo::browser {
 namespace {

@@ -11,7 +11,7 @@
 #include "browser/ListaVentanasObserver.h"
 #include "browser/SeguimientoVentanas.h"
 #include "browser/VentanaPpalHooks.h"
-#include "platform/fake/FakeWindowSystem.h"
+#include "support/FakeWindowSystem.h"
 
 namespace tarvelo::browser::testing {
 

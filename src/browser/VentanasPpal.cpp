@@ -1,4 +1,4 @@
-#include "window/VentanasPpal.h"
+#include "browser/VentanasPpal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,12 +14,8 @@
 
 #include <utility>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
 #include "lang/Textos.h"
 #include "tree/ImagenesArbol.h"
-#include "tree/frmDetalles.h"
-#include "window/frmPpal.h"
 
 namespace tarvelo {
 
@@ -62,13 +58,15 @@ constexpr BotonVentanas kBotones[] = {
 
 }  // namespace
 
-VentanasPpal::VentanasPpal(frmPpal& ppal, QTreeWidget* lista, QToolBar* barra,
-                           platform::WindowSystem* windows)
-    : QObject(&ppal),
-      ppal_(ppal),
+VentanasPpal::VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos,
+                           QTreeWidget* lista, QToolBar* barra)
+    : QObject(&ppal.ventana),
+      ppal_(std::move(ppal)),
+      run_(run),
+      dialogos_(dialogos),
       lista_(lista),
-      sinVentanas_(windows ? nullptr : std::make_unique<SinVentanas>()),
-      windows_(windows ? *windows : *sinVentanas_),
+      sinVentanas_(run.windowSystem ? nullptr : std::make_unique<SinVentanas>()),
+      windows_(run.windowSystem ? *run.windowSystem : *sinVentanas_),
       seguimiento_(windows_, *this),
       comandos_(seguimiento_),
       temporizador_(windows_, {[this] { MostrarTodo(); }, [this] { ppal_.VigilarPuntero(); },
@@ -134,7 +132,7 @@ void VentanasPpal::tick(float t) {
 }
 
 void VentanasPpal::ActualizarResultados() {
-    seguimiento_.ActualizarResultados(app().claseNavegador, app().dicOpciones("optHPag"));
+    seguimiento_.ActualizarResultados(run_.claseNavegador, run_.dicOpciones("optHPag"));
 }
 
 void VentanasPpal::ToTopPorMenu() {
@@ -146,7 +144,7 @@ void VentanasPpal::CerrarPorMenu() {
 }
 
 void VentanasPpal::JyC() {
-    comandos_.JyC(app().dicOpciones("optExeJyC"));
+    comandos_.JyC(run_.dicOpciones("optExeJyC"));
 }
 
 void VentanasPpal::MostrarTodo() {
@@ -253,30 +251,31 @@ bool VentanasPpal::eventFilter(QObject* watched, QEvent* event) {
 // --- what the tracker needs of the main window -------------------------------
 
 bool VentanasPpal::visible() {
-    return ppal_.isVisible();
+    return ppal_.ventana.isVisible();
 }
 
 void VentanasPpal::traerAlFrente() {
-    ppal_.raise();
-    ppal_.activateWindow();
+    ppal_.ventana.raise();
+    ppal_.ventana.activateWindow();
 }
 
 void VentanasPpal::mostrarPopupsPropios(bool show) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == &ppal_ || w->parentWidget() != &ppal_ || w->inherits("QMenu"))
+        if (w == &ppal_.ventana || w->parentWidget() != &ppal_.ventana || w->inherits("QMenu"))
             continue;
         w->setVisible(show);
     }
 }
 
 void VentanasPpal::avisarOcultas(int cuenta) {
-    MessageBox::aviso(&ppal_, campoMensaje(1, 0) + QString::number(cuenta) + campoMensaje(1, 1),
-                      campoMensaje(1, 2));
+    const Textos t(run_);
+    dialogos_.aviso(&ppal_.ventana,
+                    t.campoMensaje(1, 0) + QString::number(cuenta) + t.campoMensaje(1, 1),
+                    t.campoMensaje(1, 2));
 }
 
 void VentanasPpal::guardarArbolSiSucio() {
-    if (ppal_.flgTrvSucio && ppal_.GuardarTareas())
-        ppal_.flgTrvSucio = false;
+    ppal_.guardarArbolSiSucio();
 }
 
 void VentanasPpal::ocultarAplicacion() {
@@ -294,7 +293,7 @@ void VentanasPpal::mostrarAplicacion() {
         if (w && w->objectName() != QLatin1String("frmMenuPpal"))
             w->show();
     // The main window stays above the browser windows it commands.
-    ppal_.raise();
+    ppal_.ventana.raise();
 }
 
 std::vector<std::uint32_t> VentanasPpal::procesosDeInicio() {

@@ -1,4 +1,4 @@
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,13 +25,11 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include <deque>
 #include <filesystem>
 
-#include "app/Aplicacion.h"
 #include "app/Comandos.h"
-#include "app/MessageBox.h"
 #include "browser/AperturaPaginas.h"
+#include "browser/VentanasPpal.h"
 #include "import/ImportacionVentanas.h"
 #include "lang/Textos.h"
 #include "tree/ImagenesArbol.h"
@@ -40,14 +38,12 @@
 #include "tree/TaskTreeModel.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
-#include "window/ArrastreTareas.h"
-#include "window/BarraPpal.h"
+#include "tree/ArrastreTareas.h"
 #include "window/DialogChrome.h"
 #include "window/Espera.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Twips.h"
-#include "window/VentanasPpal.h"
 
 namespace tarvelo {
 
@@ -70,11 +66,6 @@ class DelegadoArbol : public DelegadoResalte {
     }
 };
 
-std::deque<QString>& siguientesArchivos() {
-    static std::deque<QString> cola;
-    return cola;
-}
-
 // Seconds since midnight, as the keyboard timer counts them.
 double segundosDelDia() {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
@@ -82,8 +73,12 @@ double segundosDelDia() {
 
 }  // namespace
 
-frmPpal::frmPpal(QWidget* parent)
-    : QWidget(parent), store_(app().dataDir / std::string(kTareasFile)) {
+frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas)
+    : run_(run),
+      dialogos_(dialogos),
+      paginas_(paginas),
+      tareas_(run.dataDir / std::string(kTareasFile)),
+      tree_(tareas_.tree()) {
     cargarRecursosApp();
     ImagenesArbol::inicializar();
     setObjectName(QStringLiteral("frmPpal"));
@@ -95,10 +90,16 @@ frmPpal::frmPpal(QWidget* parent)
     crearControles();
     aplicarLayout();
     crearMenusPropios();
-    ventanas_ = new VentanasPpal(*this, lsvResultados_, tlbWndSel_, app().windowSystem);
-    barra_ = new BarraPpal(*this);
+    ventanas_ = new VentanasPpal({*this, [this] { VigilarPuntero(); },
+                                  [this] {
+                                      if (tareas_.flgTrvSucio())
+                                          GuardarTareas();
+                                  }},
+                                 run_, dialogos_, lsvResultados_, tlbWndSel_);
+    barra_ = new BarraPpal(*this, *this, run_.windowSystem);
     conectar();
-    arrastre_ = new ArrastreTareas(*this, trvTareas_, lsvTareas_);
+    arrastre_ = new ArrastreTareas(tareas_, *this, modeloArbol_, modeloLista_, trvTareas_,
+                                   lsvTareas_, this);
 }
 
 frmPpal::~frmPpal() {
@@ -293,7 +294,7 @@ void frmPpal::aplicarLayout() {
 // or an extension, and not before the first one).
 void frmPpal::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!flgAcomodar)
+    if (!barra_ || !barra_->estado().flgAcomodar())
         return;
     const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
     window::GeometriaPpal g;
@@ -376,8 +377,8 @@ void frmPpal::conectar() {
             clicNodo(id);
     });
     connect(trvTareas_, &QTreeView::doubleClicked, this, [this](const QModelIndex&) {
-        if (strNodoActual.startsWith(QLatin1Char('P')))
-            abrirPagina(tree_.find(strNodoActual.toStdString()));
+        if (strNodoActual_.startsWith(QLatin1Char('P')))
+            abrirPagina(tree_.find(strNodoActual_.toStdString()));
     });
     connect(lsvTareas_, &QTreeView::clicked, this, &frmPpal::clicFila);
     connect(lsvTareas_, &QTreeView::doubleClicked, this, &frmPpal::dobleClicLista);
@@ -396,7 +397,7 @@ void frmPpal::conectar() {
     boton("Salir", [this] { ConfirmarSalida(); });
     boton("Buscar", [this] {
         barra_->contraerSiExtendida();
-        frmBuscar::mostrar(*this);
+        frmBuscar::mostrar(servicios());
     });
 
     for (QObject* o : {static_cast<QObject*>(trvTareas_), static_cast<QObject*>(lsvTareas_),
@@ -410,8 +411,8 @@ void frmPpal::conectar() {
 // Load
 
 void frmPpal::Cargar() {
-    TraducirForm(this);
-    nombresEstado = LeerMensaje(102).mid(0, 3);
+    TraducirForm(this, run_);
+    nombresEstado_ = textos().LeerMensaje(102).mid(0, 3);
     CargarTareas();
     lsvResultados_->setColumnWidth(1, 0);
     ListarDetalles(QStringLiteral("CR"));
@@ -421,53 +422,54 @@ void frmPpal::Cargar() {
     QuitarMarco(this);
     DeshabilitarMenuSistema(this);
 
-    const PosVentana& pos = app().posVentanas[POS_PPAL];
+    const PosVentana& pos = run_.posVentanas[POS_PPAL];
     move(twips::aPixeles(pos.left, pos.top));
-    lngAnchoNormal = window::anchoNormal(controles_);
+    lngAnchoNormal_ = window::anchoNormal(controles_);
     const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
     const int alto = static_cast<int>(twips::deY(pantalla.height()) - pos.top - 500);
-    resize(twips::aPixelesX(lngAnchoNormal),
+    resize(twips::aPixelesX(lngAnchoNormal_),
            twips::aPixelesY(std::max(alto, int(window::kAltoContraido))));
     AcomodarAlto(alto);
-    flgExtendido = true;
 
-    if (app().dicOpciones("optIniPag") == "1")
+    if (run_.dicOpciones("optIniPag") == "1")
         AbrirPaginasMarcadas();
-    flgExpandTrv = true;
+    flgExpandTrv_ = true;
     InstalarProcVentana(this);
     tmrTeclado_->start();
-    if (carga_.damaged())
+    if (tareas_.ultimaCarga().damaged())
         QTimer::singleShot(0, this, &frmPpal::avisarDanio);
 }
 
 bool frmPpal::CargarTareas() {
-    tree_.clear();
-    carga_ = store_.cargarTareas(tree_, campoMensaje(109, 0).toStdString());
-    // The view takes over the expanded states that the file kept.
+    const TareasLoad& carga = tareas_.cargar(textos().campoMensaje(109, 0).toStdString());
+    // The view takes over the expanded states that the file kept; the tree
+    // already has them, so it is not marked changed.
+    cargando_ = true;
     for (NodeId id : tree_.collectionOrder())
         if (tree_.node(id).expanded)
             trvTareas_->setExpanded(modeloArbol_->indexOf(id), true);
     NodeId raiz = tree_.root();
-    ExpandTree(raiz);
     trvTareas_->collapse(modeloArbol_->indexOf(raiz));
     trvTareas_->expand(modeloArbol_->indexOf(raiz));
-    return !carga_.damaged();
+    cargando_ = false;
+    ExpandTree(raiz);
+    return !carga.damaged();
 }
 
 // The damaged file is kept as a copy before the first save overwrites it
 // (the first free name of "<file>.bak", ".bak.2", ...); the user is told
 // where, and which records could not be placed where the file had them.
 void frmPpal::avisarDanio() {
-    const std::filesystem::path archivo = store_.file();
+    const std::filesystem::path archivo = tareas_.store().file();
     std::filesystem::path copia = archivo;
     copia += ".bak";
     for (int n = 2; std::filesystem::exists(copia); ++n) {
         copia = archivo;
         copia += ".bak." + std::to_string(n);
     }
-    QString texto = campoMensaje(108, 0) + QLatin1Char('\n') + q(copia.string());
+    QString texto = textos().campoMensaje(108, 0) + QLatin1Char('\n') + q(copia.string());
     int n = 0;
-    for (const TareasProblem& p : carga_.problems) {
+    for (const TareasProblem& p : tareas_.ultimaCarga().problems) {
         if (++n > 8) {
             texto += QStringLiteral("\n…");
             break;
@@ -475,15 +477,16 @@ void frmPpal::avisarDanio() {
         texto += QLatin1Char('\n') + q(p.message);
     }
     emit tareasDanadas(texto);
-    MessageBox::aviso(this, texto, campoMensaje(108, 1));
+    dialogos_.aviso(this, texto, textos().campoMensaje(108, 1));
 }
 
 bool frmPpal::GuardarTareas() {
-    const SaveResult r = store_.guardarTareas(tree_);
+    const SaveResult r = tareas_.guardar();
     if (r.ok)
         return true;
-    MessageBox::critico(this, campoMensaje(110, 0) + QLatin1Char('\n') + q(r.error),
-                        campoMensaje(110, 1));
+    const Textos t = textos();
+    dialogos_.critico(this, t.campoMensaje(110, 0) + QLatin1Char('\n') + q(r.error),
+                      t.campoMensaje(110, 1));
     return false;
 }
 
@@ -527,12 +530,19 @@ void frmPpal::seleccionarNodo(const QString& clave) {
     seleccionarNodo(tree_.find(clave.toStdString()));
 }
 
+bool frmPpal::moverNodo(NodeId nodo, NodeId carpeta) {
+    flgExpandTrv_ = false;
+    const bool movido = tree_.move(nodo, carpeta);
+    flgExpandTrv_ = true;
+    return movido;
+}
+
 void frmPpal::ListarDetalles(const QString& clave) {
     listar(tree_.find(clave.toStdString()));
 }
 
 void frmPpal::listar(NodeId carpeta) {
-    modeloLista_->setNombresEstado(nombresEstado);
+    modeloLista_->setNombresEstado(nombresEstado_);
     modeloLista_->listar(carpeta);
 }
 
@@ -557,7 +567,7 @@ void frmPpal::clicNodo(NodeId id) {
         txtDescrip_->setText(q(n.text));
         listar(id);
     }
-    strNodoActual = q(n.key);
+    strNodoActual_ = q(n.key);
 }
 
 void frmPpal::CliquearNodo(const QString& clave) {
@@ -580,8 +590,7 @@ void frmPpal::cambioCheck(NodeId id, bool checked) {
     NodeId carpeta = n.isPage() ? n.parent : id;
     txtDescrip_->setText(q(tree_.node(carpeta).text));
     listar(carpeta);
-    strNodoActual = q(n.key);
-    flgTrvSucio = true;
+    strNodoActual_ = q(n.key);
 }
 
 void frmPpal::clicFila(const QModelIndex& index) {
@@ -605,15 +614,17 @@ void frmPpal::alExpandir(const QModelIndex& index) {
     NodeId id = modeloArbol_->nodeAt(index);
     if (id == kNoNode)
         return;
+    if (cargando_)
+        return;
     if (!tree_.node(id).expanded)
         tree_.setExpanded(id, true);
-    if (flgExpandTrv)
+    if (flgExpandTrv_)
         ExpandTree(id);
 }
 
 void frmPpal::alContraer(const QModelIndex& index) {
     NodeId id = modeloArbol_->nodeAt(index);
-    if (id != kNoNode && tree_.node(id).expanded)
+    if (!cargando_ && id != kNoNode && tree_.node(id).expanded)
         tree_.setExpanded(id, false);
 }
 
@@ -621,11 +632,12 @@ void frmPpal::ExpandTree(NodeId nodo) {
     if (nodo == kNoNode || !tree_.contains(nodo))
         return;
     if (!tree_.node(nodo).children.empty()) {
-        flgExpandTrv = false;
+        const bool antes = flgExpandTrv_;
+        flgExpandTrv_ = false;
         trvTareas_->setUpdatesEnabled(false);
         tree_.ordenarHijos(nodo);
         trvTareas_->setUpdatesEnabled(true);
-        flgExpandTrv = true;
+        flgExpandTrv_ = antes;
     }
     mostrarNodo(nodo);
 }
@@ -717,21 +729,20 @@ bool frmPpal::presionArbol(QMouseEvent* e) {
     QModelIndex i = trvTareas_->indexAt(e->position().toPoint());
     NodeId id = modeloArbol_->nodeAt(i);
     if (id == kNoNode) {
-        strNodoActual.clear();
+        strNodoActual_.clear();
         return false;
     }
     if (id == tree_.root()) {
-        flgArrastrable = false;
+        arrastre_->impedirArrastre();
         // No menu on the root, and a right press leaves the selection alone.
         return e->button() != Qt::LeftButton;
     }
     if (e->button() == Qt::LeftButton) {
-        flgArrastrable = true;
-        nodArrastrado = id;
+        arrastre_->permitirArrastre(id);
         return false;
     }
     seleccionarNodo(id);
-    strNodoActual = q(tree_.node(id).key);
+    strNodoActual_ = q(tree_.node(id).key);
     mostrarMenuArbol(id, e->globalPosition().toPoint());
     return true;
 }
@@ -741,10 +752,9 @@ bool frmPpal::presionLista(QMouseEvent* e) {
     NodeId id = i.isValid() ? modeloLista_->nodeAt(i.row()) : kNoNode;
     if (e->button() == Qt::LeftButton) {
         if (id == kNoNode) {
-            strNodoActual.clear();
+            strNodoActual_.clear();
         } else {
-            flgArrastrable = true;
-            nodArrastrado = id;
+            arrastre_->permitirArrastre(id);
         }
         return false;
     }
@@ -791,12 +801,12 @@ void frmPpal::keyPressEvent(QKeyEvent* event) {
 void frmPpal::Nueva(const QString& tipo, const QString& nombre) {
     barra_->contraerSiExtendida();
     if (detalles_) {
-        MessageBox::aviso(this, campoMensaje(8, 0), campoMensaje(8, 1));
+        dialogos_.aviso(this, textos().campoMensaje(8, 0), textos().campoMensaje(8, 1));
         if (detalles_->isMinimized())
             detalles_->showNormal();
         return;
     }
-    auto* d = new frmDetalles(*this);
+    auto* d = new frmDetalles(servicios());
     d->Accion = QStringLiteral("Alta");
     d->TipoACrear = tipo;
     d->cargar(nombre);
@@ -811,18 +821,19 @@ void frmPpal::Editar() {
     if (id == kNoNode)
         return;
     if (detalles_) {
-        MessageBox::aviso(this, campoMensaje(2, 0), campoMensaje(2, 1));
+        dialogos_.aviso(this, textos().campoMensaje(2, 0), textos().campoMensaje(2, 1));
         if (detalles_->isMinimized())
             detalles_->showNormal();
         return;
     }
     const TaskNode& n = tree_.node(id);
     if (id == tree_.root()) {
-        MessageBox::aviso(this, campoMensaje(3, 0) + q(n.text), campoMensaje(3, 1));
+        dialogos_.aviso(this, textos().campoMensaje(3, 0) + q(n.text),
+                        textos().campoMensaje(3, 1));
         return;
     }
     barra_->contraerSiExtendida();
-    auto* d = new frmDetalles(*this);
+    auto* d = new frmDetalles(servicios());
     d->Accion = QStringLiteral("Edición");
     d->TipoACrear = q(n.key.substr(0, 1));
     d->ClaveSel = q(tree_.node(n.parent).key);
@@ -849,30 +860,29 @@ bool frmPpal::Eliminar(bool flgEmiteMsg) {
         QStringList m;
         QString texto;
         if (n.isPage() || n.children.empty()) {
-            m = LeerMensaje(n.isPage() ? 4 : 5);
+            m = textos().LeerMensaje(n.isPage() ? 4 : 5);
             texto = m.value(0) + q(n.text) + m.value(1);
         } else {
-            m = LeerMensaje(6);
+            m = textos().LeerMensaje(6);
             texto = m.value(0) + QLatin1Char('"') + q(n.text) + QLatin1Char('"') + m.value(1) +
                     QStringLiteral("\r\n\r\n") + m.value(2) + QStringLiteral("\r\n") + m.value(3) +
                     QStringLiteral("\r\n") + m.value(4);
         }
-        if (MessageBox::mostrar(this, QMessageBox::Warning, texto, m.value(m.size() - 1),
-                                QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) != QMessageBox::Yes)
+        if (dialogos_.mostrar(this, QMessageBox::Warning, texto, m.value(m.size() - 1),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
     const bool pagina = n.isPage();
     const bool raiz = id == tree_.root();
     tree_.remove(id);
     if (raiz) {
-        NodeId r =
-            tree_.addRoot(std::string(kClaveRaiz), campoMensaje(109, 0).toStdString(), IMG_RAIZ);
+        NodeId r = tree_.addRoot(std::string(kClaveRaiz),
+                                 textos().campoMensaje(109, 0).toStdString(), IMG_RAIZ);
         seleccionarNodo(r);
     }
     if (!pagina)
         listar(kNoNode);
-    flgTrvSucio = true;
     return true;
 }
 
@@ -894,13 +904,29 @@ void frmPpal::abrirPagina(NodeId id) {
     SetHora_Tag(q(tree_.node(id).key));
     tree_.setImage(id, IMG_PAGINA_MARCADA);
     const std::string& t = tree_.node(id).tag;
-    AperturaPaginas::abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
+    paginas_.abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
+}
+
+void frmPpal::abrirDireccion(const QString& direccion, int digito) {
+    paginas_.abrir(this, direccion, digito);
+}
+
+void frmPpal::pausaEntrePaginas() {
+    EsperarSinEntrada(paginas_.pausaMs());
+}
+
+void frmPpal::abrirArchivo(const QString& archivo) {
+    paginas_.abrir(this, archivo, 2);
+}
+
+void frmPpal::comandoMiniTB(int indice) {
+    ventanas_->comandos().ClicMiniTB(indice, run_.claseNavegador, run_.dicOpciones("optExeJyC"));
 }
 
 void frmPpal::LanzarPorMenu() {
-    if (!strNodoActual.startsWith(QLatin1Char('P')))
+    if (!strNodoActual_.startsWith(QLatin1Char('P')))
         return;
-    abrirPagina(tree_.find(strNodoActual.toStdString()));
+    abrirPagina(tree_.find(strNodoActual_.toStdString()));
 }
 
 void frmPpal::AbrirPaginasMarcadas() {
@@ -916,38 +942,23 @@ void frmPpal::AbrirPaginasMarcadas() {
             continue;
         SetHora_Tag(q(clave));
         const std::string& t = tree_.node(id).tag;
-        AperturaPaginas::abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
+        paginas_.abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
         // The pause lets the browser come up; the window keeps painting but
         // takes no input meanwhile.
-        EsperarSinEntrada(pausaPaginasMs);
+        pausaEntrePaginas();
     }
 }
 
 void frmPpal::clicIr() {
-    AperturaPaginas::abrir(this, txtUrl_->text(), 2);
+    paginas_.abrir(this, txtUrl_->text(), 2);
     txtUrl_->clear();
 }
 
-void frmPpal::setSiguienteArchivo(const QString& archivo) {
-    siguientesArchivos().push_back(archivo);
-}
-
 void frmPpal::clicBrowse() {
-    QString archivo;
-    if (!siguientesArchivos().empty()) {
-        archivo = siguientesArchivos().front();
-        siguientesArchivos().pop_front();
-    } else {
-        QFileDialog d(this);
-        d.setObjectName(QStringLiteral("cdgBrowse"));
-        d.setFileMode(QFileDialog::ExistingFile);
-        d.setAcceptMode(QFileDialog::AcceptOpen);
-        d.setNameFilters(filtrosQt(cdgBrowse_->property("filter").toString()));
-        d.setDefaultSuffix(QStringLiteral("html"));
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return;
-        archivo = d.selectedFiles().first();
-    }
+    const QString archivo =
+        dialogos_.elegirArchivo(this, QStringLiteral("cdgBrowse"),
+                                filtrosQt(cdgBrowse_->property("filter").toString()),
+                                QStringLiteral("html"));
     if (archivo.isEmpty())
         return;
     txtUrl_->setText(archivo);
@@ -998,27 +1009,27 @@ void frmPpal::Submenues(const QString& clave) {
     } else if (clave == u"Eliminar") {
         Eliminar(true);
     } else if (clave == u"Favoritos") {
-        ImportarFavoritosIE(*this);
+        ImportarFavoritosIE(servicios());
     } else if (clave == u"Bookmarks") {
-        ImportarBookmarks(*this);
+        ImportarBookmarks(servicios());
     } else if (clave == u"Idioma") {
-        RecaptionarIdioma();
+        RecaptionarIdioma(run_);
         refrescarTrasIdioma();
     } else if (clave == u"Ayuda") {
-        MostrarAyuda(this);
+        MostrarAyuda(this, run_, paginas_);
     } else if (clave == u"AcercaDe") {
-        MostrarAcercaDe(this);
+        MostrarAcercaDe(this, run_);
     } else {
         // The web commands; "ExeAd" and "Preferencias" belong to windows the program does not have
         // yet and, like any unknown key, do nothing.
-        AbrirComandoWeb(this, clave);
+        AbrirComandoWeb(this, run_, paginas_, clave);
     }
 }
 
 // After a language switch: the state names again, and the page list of the
 // selected folder, or of the selected page's folder with its row selected.
 void frmPpal::refrescarTrasIdioma() {
-    nombresEstado = LeerMensaje(102).mid(0, 3);
+    nombresEstado_ = textos().LeerMensaje(102).mid(0, 3);
     NodeId id = nodoSeleccionado();
     if (id == kNoNode)
         return;
@@ -1033,7 +1044,8 @@ void frmPpal::refrescarTrasIdioma() {
 }
 
 void frmPpal::ConfirmarSalida() {
-    if (MessageBox::pregunta(this, campoMensaje(7, 0), campoMensaje(7, 1)) == QMessageBox::Yes)
+    if (dialogos_.pregunta(this, textos().campoMensaje(7, 0), textos().campoMensaje(7, 1)) ==
+        QMessageBox::Yes)
         close();
 }
 
@@ -1051,8 +1063,8 @@ void frmPpal::closeEvent(QCloseEvent* event) {
         hide();
         if (detalles_)
             detalles_->close();
-        if (alDescargar)
-            alDescargar(*this);
+        if (alDescargar_)
+            alDescargar_(*this);
         else
             GuardarTareas();
     }

@@ -1,4 +1,4 @@
-#include "window/ArrastreTareas.h"
+#include "tree/ArrastreTareas.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -10,9 +10,7 @@
 
 #include "tree/PageListModel.h"
 #include "tree/TaskTreeModel.h"
-#include "tree/frmDetalles.h"
 #include "window/Twips.h"
-#include "window/frmPpal.h"
 
 namespace tarvelo {
 
@@ -48,8 +46,16 @@ void DelegadoResalte::initStyleOption(QStyleOptionViewItem* option,
         option->state |= QStyle::State_Selected | QStyle::State_Active;
 }
 
-ArrastreTareas::ArrastreTareas(frmPpal& ppal, QTreeView* trvTareas, QTreeView* lsvTareas)
-    : QObject(&ppal), ppal_(ppal), trv_(trvTareas), lsv_(lsvTareas) {
+ArrastreTareas::ArrastreTareas(Tareas& tareas, AccionesPpal& ppal, TaskTreeModel* modeloArbol,
+                               PageListModel* modeloLista, QTreeView* trvTareas,
+                               QTreeView* lsvTareas, QObject* parent)
+    : QObject(parent),
+      tareas_(tareas),
+      ppal_(ppal),
+      modeloArbol_(modeloArbol),
+      modeloLista_(modeloLista),
+      trv_(trvTareas),
+      lsv_(lsvTareas) {
     if (!delegado(lsv_))
         lsv_->setItemDelegate(new DelegadoResalte(lsv_));
     for (QTreeView* v : {trv_, lsv_}) {
@@ -58,9 +64,18 @@ ArrastreTareas::ArrastreTareas(frmPpal& ppal, QTreeView* trvTareas, QTreeView* l
     }
 }
 
+void ArrastreTareas::permitirArrastre(NodeId nodo) {
+    flgArrastrable_ = true;
+    nodArrastrado_ = nodo;
+}
+
+void ArrastreTareas::impedirArrastre() {
+    flgArrastrable_ = false;
+}
+
 NodeId ArrastreTareas::resalteArbol() const {
     const DelegadoResalte* d = delegado(trv_);
-    return d ? ppal_.modeloArbol()->nodeAt(d->resalte) : kNoNode;
+    return d ? modeloArbol_->nodeAt(d->resalte) : kNoNode;
 }
 
 int ArrastreTareas::resalteLista() const {
@@ -102,7 +117,7 @@ bool ArrastreTareas::filtrar(QObject* watched, QEvent* event) {
             const QModelIndex i = vista->indexAt(inicio_);
             // A press on an entry that may be dragged clears the view's drop highlight.
             if (i.isValid() &&
-                (vista == lsv_ || ppal_.modeloArbol()->nodeAt(i) != ppal_.tree().root()))
+                (vista == lsv_ || modeloArbol_->nodeAt(i) != tareas_.tree().root()))
                 marcar(vista, {});
             return false;
         }
@@ -136,11 +151,11 @@ bool ArrastreTareas::filtrar(QObject* watched, QEvent* event) {
 // A drag starts when the left button is down, the last press allowed one and
 // Ctrl is the only modifier held.
 bool ArrastreTareas::moverRaton(QTreeView* vista, QMouseEvent* e) {
-    if (!(e->buttons() & Qt::LeftButton) || !ppal_.flgArrastrable ||
+    if (!(e->buttons() & Qt::LeftButton) || !flgArrastrable_ ||
         e->modifiers() != Qt::ControlModifier)
         return false;
-    const NodeId nodo = ppal_.nodArrastrado;
-    if (nodo == kNoNode || !ppal_.tree().contains(nodo))
+    const NodeId nodo = nodArrastrado_;
+    if (nodo == kNoNode || !tareas_.tree().contains(nodo))
         return false;
     if ((e->position().toPoint() - inicio_).manhattanLength() < QApplication::startDragDistance())
         return true;
@@ -149,14 +164,14 @@ bool ArrastreTareas::moverRaton(QTreeView* vista, QMouseEvent* e) {
     // name in the list.
     QRect rect;
     if (vista == trv_) {
-        rect = trv_->visualRect(ppal_.modeloArbol()->indexOf(nodo));
+        rect = trv_->visualRect(modeloArbol_->indexOf(nodo));
     } else {
-        const int fila = ppal_.modeloLista()->rowOf(nodo);
+        const int fila = modeloLista_->rowOf(nodo);
         if (fila >= 0)
-            rect = lsv_->visualRect(ppal_.modeloLista()->index(fila, 0));
+            rect = lsv_->visualRect(modeloLista_->index(fila, 0));
     }
     auto* datos = new QMimeData;
-    datos->setData(kFormato, carga(ppal_.tree().node(nodo).key));
+    datos->setData(kFormato, carga(tareas_.tree().node(nodo).key));
     auto* drag = new QDrag(vista);
     drag->setMimeData(datos);
     rect &= vista->viewport()->rect();
@@ -175,7 +190,7 @@ NodeId ArrastreTareas::nodoDelFormato(const QDropEvent* e) const {
     const QList<QByteArray> partes = e->mimeData()->data(kFormato).split('\n');
     if (partes.size() != 2 || partes[1] != QByteArray::number(QCoreApplication::applicationPid()))
         return kNoNode;
-    return ppal_.tree().find(partes[0].toStdString());
+    return tareas_.tree().find(partes[0].toStdString());
 }
 
 int ArrastreTareas::pasoDesplazamiento(QTreeView* vista, const QPoint& enViewport) {
@@ -197,7 +212,7 @@ void ArrastreTareas::sobreLista(const QPoint& pos) {
     const QModelIndex fila = lsv_->indexAt(pos);
     marcar(lsv_, fila.isValid() ? fila.siblingAtColumn(0) : QModelIndex());
     if (fila.isValid())
-        marcar(trv_, ppal_.modeloArbol()->indexOf(ppal_.modeloLista()->nodeAt(fila.row())));
+        marcar(trv_, modeloArbol_->indexOf(modeloLista_->nodeAt(fila.row())));
     const int paso = pasoDesplazamiento(lsv_, pos);
     desplazar(trv_, paso);
     desplazar(lsv_, paso);
@@ -209,7 +224,7 @@ void ArrastreTareas::soltar(QDropEvent* e, bool enLista) {
         // Onto a row: the row's entry is the target. Onto empty area of the
         // list nothing moves.
         const int fila = resalteLista();
-        marcar(trv_, fila >= 0 ? ppal_.modeloArbol()->indexOf(ppal_.modeloLista()->nodeAt(fila))
+        marcar(trv_, fila >= 0 ? modeloArbol_->indexOf(modeloLista_->nodeAt(fila))
                                : QModelIndex());
     }
     const NodeId destino = resalteArbol();
@@ -228,16 +243,11 @@ void ArrastreTareas::soltar(QDropEvent* e, bool enLista) {
 // target page's folder. The tree refuses a move into the node's own branch;
 // such a drop changes nothing.
 void ArrastreTareas::mover(NodeId nodo, NodeId destino) {
-    TaskTree& tree = ppal_.tree();
+    const TaskTree& tree = tareas_.tree();
     const TaskNode& d = tree.node(destino);
     const NodeId padre = d.isPage() ? d.parent : destino;
-    ppal_.flgExpandTrv = false;
-    const bool movido = padre != kNoNode && tree.move(nodo, padre);
-    ppal_.flgExpandTrv = true;
-    if (!movido)
+    if (padre == kNoNode || !ppal_.moverNodo(nodo, padre))
         return;
-    // The periodic save writes the moved tree.
-    ppal_.flgTrvSucio = true;
     if (padre == tree.root())
         ppal_.ExpandTree(padre);
     ppal_.ListarDetalles(QString::fromStdString(tree.node(padre).key));

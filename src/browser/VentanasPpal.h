@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,8 @@
 #include "browser/SeguimientoVentanas.h"
 #include "browser/TemporizadorTeclado.h"
 #include "browser/VentanaPpalHooks.h"
+#include "settings/Ejecucion.h"
+#include "window/Dialogos.h"
 
 class QAction;
 class QMenu;
@@ -22,7 +25,6 @@ class QTreeWidget;
 
 namespace tarvelo {
 
-class frmPpal;
 
 // The browser-window list of the main window on screen: lsvResultados shows
 // the tracker's rows, the toolbar tlbWndSel, the keys, the pop-up menu and a
@@ -34,8 +36,16 @@ class VentanasPpal : public QObject,
                      public browser::ListaVentanasObserver {
     Q_OBJECT
   public:
-    VentanasPpal(frmPpal& ppal, QTreeWidget* lista, QToolBar* barra,
-                 platform::WindowSystem* windows);
+    // What the list asks of the main window beyond its widget.
+    struct Ppal {
+        QWidget& ventana;
+        std::function<void()> VigilarPuntero;
+        // Writes the task tree when it has unsaved changes.
+        std::function<void()> guardarArbolSiSucio;
+    };
+
+    VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos, QTreeWidget* lista,
+                 QToolBar* barra);
     ~VentanasPpal() override;
 
     // One tick of tmrTeclado at t seconds since midnight.
@@ -84,7 +94,9 @@ class VentanasPpal : public QObject,
     void seleccionCambiada();
     void llenar();
 
-    frmPpal& ppal_;
+    Ppal ppal_;
+    const Ejecucion& run_;
+    Dialogos& dialogos_;
     QTreeWidget* lista_;
     std::unique_ptr<platform::WindowSystem> sinVentanas_;
     platform::WindowSystem& windows_;

@@ -9,9 +9,14 @@
 #include <memory>
 #include <optional>
 
+#include "lang/Textos.h"
 #include "lang/TraducirForm.h"
-#include "tree/TaskStore.h"
+#include "settings/Ejecucion.h"
+#include "tree/AccionesPpal.h"
+#include "tree/Tareas.h"
 #include "tree/TaskTree.h"
+#include "window/BarraPpal.h"
+#include "window/Dialogos.h"
 #include "window/LayoutPpal.h"
 
 class QLabel;
@@ -26,8 +31,8 @@ class QTreeWidget;
 
 namespace tarvelo {
 
+class AperturaPaginas;
 class ArrastreTareas;
-class BarraPpal;
 class ImagenSvg;
 class PageListModel;
 class TaskTreeModel;
@@ -36,11 +41,17 @@ class frmDetalles;
 
 // The main window: a narrow, always-on-top bar with a drawn title strip, the
 // address box, the toolbar, the task tree, the page list and the list of
-// browser windows. It owns the task tree for the whole run.
-class frmPpal : public QWidget, public ArbolConSeleccion {
+// browser windows. It holds the owner of the task tree for the whole run, and
+// offers the other windows the few actions they need through AccionesPpal
+// and AccionesBarra.
+class frmPpal : public QWidget,
+                public ArbolConSeleccion,
+                public AccionesPpal,
+                public AccionesBarra {
     Q_OBJECT
   public:
-    explicit frmPpal(QWidget* parent = nullptr);
+    // The run's state, the dialogs and the page launcher outlive the window.
+    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas);
     ~frmPpal() override;
 
     // The load: captions, the tree from Tareas.mwl, the root listed, the
@@ -48,61 +59,58 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     void Cargar();
 
     // --- the tree and the page list -----------------------------------------
-    void ListarDetalles(const QString& clave);
-    void CliquearNodo(const QString& clave);
+    QWidget* ventana() override { return this; }
+    void ListarDetalles(const QString& clave) override;
+    void CliquearNodo(const QString& clave) override;
     // Orders the node's children and scrolls it into view.
-    void ExpandTree(NodeId nodo);
+    void ExpandTree(NodeId nodo) override;
+    bool moverNodo(NodeId nodo, NodeId carpeta) override;
     void TildarRama(NodeId nodo, bool checked, int image);
     bool CargarTareas();
     // Writes the tree; a failure is told to the user and the old file stays whole.
     bool GuardarTareas();
 
     // --- entries ---------------------------------------------------------------
-    void Nueva(const QString& tipo, const QString& nombre);
-    void Editar();
-    bool Eliminar(bool flgEmiteMsg);
+    void Nueva(const QString& tipo, const QString& nombre) override;
+    void Editar() override;
+    bool Eliminar(bool flgEmiteMsg) override;
     frmDetalles* detalles() const { return detalles_; }
 
     // --- opening pages -------------------------------------------------------
-    void SetHora_Tag(const QString& clave);
+    void SetHora_Tag(const QString& clave) override;
+    void abrirDireccion(const QString& direccion, int digito) override;
+    void pausaEntrePaginas() override;
     void LanzarPorMenu();
     void AbrirPaginasMarcadas();
 
     // --- commands and exit ---------------------------------------------------
     void Submenues(const QString& clave);
-    void ConfirmarSalida();
+    void ConfirmarSalida() override;
 
     // --- layout --------------------------------------------------------------
-    void AcomodarAlto(int alto);
+    void AcomodarAlto(int alto) override;
     // The title strip: collapse and extension, the pointer check, the mini
     // toolbar and the control buttons.
     void ExtenderContraer();
     void VigilarPuntero();
     BarraPpal* barra() const { return barra_; }
-    const window::ControlesPpal& controles() const { return controles_; }
-    int lngAnchoNormal = 0;
-    bool flgExtendido = false;
-    // The resize handler lays the window out only while this is set: false
-    // until the first collapse or extension, and during one.
-    bool flgAcomodar = false;
+    const window::ControlesPpal& controles() const override { return controles_; }
+    void abrirArchivo(const QString& archivo) override;
+    void comandoMiniTB(int indice) override;
 
     // --- state of the tree ---------------------------------------------------
-    bool flgTrvSucio = false;
-    bool flgExpandTrv = false;
-    QString strNodoActual;
-    bool flgArrastrable = false;
-    NodeId nodArrastrado = kNoNode;
-    QStringList nombresEstado;  // the three window states, message 102
-
-    TaskTree& tree() { return tree_; }
+    Tareas& tareas() { return tareas_; }
+    TaskTree& tree() { return tareas_.tree(); }
+    // The key of the node the last click or key went to.
+    const QString& strNodoActual() const { return strNodoActual_; }
     TaskTreeModel* modeloArbol() const { return modeloArbol_; }
     PageListModel* modeloLista() const { return modeloLista_; }
     NodeId nodoSeleccionado() const;
-    void seleccionarNodo(NodeId id);
+    void seleccionarNodo(NodeId id) override;
     // Opens the folders above the node and scrolls it into view.
-    void mostrarNodo(NodeId id);
+    void mostrarNodo(NodeId id) override;
     // Selects the row of the node in the page list and scrolls it into view.
-    void seleccionarFilaDe(NodeId id);
+    void seleccionarFilaDe(NodeId id) override;
 
     // ArbolConSeleccion, for a language switch.
     QString claveNodoSeleccionado() const override;
@@ -116,7 +124,7 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
 
     // Called when the window unloads (the shutdown sequence); without one the
     // unload saves the tree itself.
-    std::function<void(frmPpal&)> alDescargar;
+    void setAlDescargar(std::function<void(frmPpal&)> f) { alDescargar_ = std::move(f); }
 
     // One tick of the 200 ms keyboard timer at t seconds since midnight.
     void tickTeclado(double t);
@@ -124,14 +132,6 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     VentanasPpal* ventanas() const { return ventanas_; }
     // The Ctrl-drag moves of the tree and the page list.
     ArrastreTareas* arrastre() const { return arrastre_; }
-
-    // The pause after each ticked page, in milliseconds.
-    int pausaPaginasMs = 2000;
-
-    // --- test hooks ----------------------------------------------------------
-    // The next file the Browse dialog returns without being shown; an empty
-    // text stands for Cancel.
-    static void setSiguienteArchivo(const QString& archivo);
 
   signals:
     // The tree file was damaged at load; the text names the kept copy.
@@ -169,10 +169,22 @@ class frmPpal : public QWidget, public ArbolConSeleccion {
     void listar(NodeId carpeta);
     void avisarDanio();
     QString rutaCarpeta(NodeId id) const;
+    ServiciosArbol servicios() { return {run_, dialogos_, tareas_, *this}; }
+    Textos textos() const { return Textos(run_); }
 
-    TaskTree tree_;
-    TaskStore store_;
-    TareasLoad carga_;
+    Ejecucion& run_;
+    Dialogos& dialogos_;
+    AperturaPaginas& paginas_;
+    Tareas tareas_;
+    TaskTree& tree_;
+    std::function<void(frmPpal&)> alDescargar_;
+    int lngAnchoNormal_ = 0;
+    // Ordering of a folder's children when the view expands it is allowed.
+    bool flgExpandTrv_ = false;
+    // The tree's expansions and collapses reach the view, not the tree, while set.
+    bool cargando_ = false;
+    QString strNodoActual_;
+    QStringList nombresEstado_;  // the three window states, message 102
     TaskTreeModel* modeloArbol_ = nullptr;
     PageListModel* modeloLista_ = nullptr;
     QPointer<frmDetalles> detalles_;

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QStyledItemDelegate>
 
+#include "tree/AccionesPpal.h"
 #include "tree/TaskTree.h"
 
 class QDropEvent;
@@ -13,7 +14,8 @@ class QTreeView;
 
 namespace tarvelo {
 
-class frmPpal;
+class PageListModel;
+class TaskTreeModel;
 
 // Draws a view's drop highlight: the marked row looks selected.
 class DelegadoResalte : public QStyledItemDelegate {
@@ -35,7 +37,14 @@ class ArrastreTareas : public QObject {
     // so that nothing dropped from another program is taken for one.
     static const QString kFormato;
 
-    ArrastreTareas(frmPpal& ppal, QTreeView* trvTareas, QTreeView* lsvTareas);
+    ArrastreTareas(Tareas& tareas, AccionesPpal& ppal, TaskTreeModel* modeloArbol,
+                   PageListModel* modeloLista, QTreeView* trvTareas, QTreeView* lsvTareas,
+                   QObject* parent);
+
+    // A left press on an entry of the tree or the list: that entry may be
+    // dragged until the next press. A press on the root allows no drag.
+    void permitirArrastre(NodeId nodo);
+    void impedirArrastre();
 
     // True when the event was used up here.
     bool filtrar(QObject* watched, QEvent* event);
@@ -55,7 +64,12 @@ class ArrastreTareas : public QObject {
     static int pasoDesplazamiento(QTreeView* vista, const QPoint& enViewport);
     NodeId nodoDelFormato(const QDropEvent* e) const;
 
-    frmPpal& ppal_;
+    Tareas& tareas_;
+    AccionesPpal& ppal_;
+    TaskTreeModel* modeloArbol_;
+    PageListModel* modeloLista_;
+    bool flgArrastrable_ = false;
+    NodeId nodArrastrado_ = kNoNode;
     QTreeView* trv_;
     QTreeView* lsv_;
     QPoint inicio_;  // where the left button went down, in viewport pixels

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/AperturaPaginas.h"
+
+// The page launcher of a widget test: the addresses the windows accept are
+// recorded with their window-state digit instead of reaching a browser, and
+// the pause between pages is short.
+namespace tarvelo::test {
+
+class AperturaRegistrada : public AperturaPaginas {
+  public:
+    AperturaRegistrada(const Ejecucion& run, Dialogos& dialogos) : AperturaPaginas(run, dialogos) {
+        setPausaMs(20);
+    }
+
+    std::vector<std::pair<QString, int>> lanzadas;
+
+  protected:
+    void lanzar(const std::string& direccion, int digito) override {
+        lanzadas.emplace_back(QString::fromStdString(direccion), digito);
+    }
+};
+
+}  // namespace tarvelo::test
