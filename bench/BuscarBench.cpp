@@ -16,11 +16,12 @@
 #include <memory>
 
 #include "ArbolGrande.h"
-#include "app/Aplicacion.h"
+#include "browser/AperturaPaginas.h"
 #include "tree/TaskStore.h"
+#include "app/frmPpal.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
-#include "window/frmPpal.h"
+#include "window/DialogosQt.h"
 
 using namespace tarvelo;
 using namespace tarvelo::bench;
@@ -37,6 +38,9 @@ fs::path& benchDir() {
 
 // The main window loaded with the big tree, and its search window open.
 struct Ventanas {
+    Ejecucion run;
+    DialogosQt dialogos;
+    std::unique_ptr<AperturaPaginas> paginas;
     std::unique_ptr<frmPpal> ppal;
     frmBuscar* buscar = nullptr;
 };
@@ -55,12 +59,13 @@ Ventanas& ventanas() {
         const TaskTree t = makeTree(kEntradas);
         std::ofstream(benchDir() / "Tareas.mwl", std::ios::binary) << *encodeTareas(t);
     }
-    app().dataDir = benchDir();
-    app().idiomaActual = "English";
-    app().dicOpciones.set("optIniPag", "0");
-    v.ppal = std::make_unique<frmPpal>();
+    v.run.dataDir = benchDir();
+    v.run.idiomaActual = "English";
+    v.run.dicOpciones.set("optIniPag", "0");
+    v.paginas = std::make_unique<AperturaPaginas>(v.run, v.dialogos);
+    v.ppal = std::make_unique<frmPpal>(v.run, v.dialogos, *v.paginas);
     v.ppal->Cargar();
-    v.buscar = frmBuscar::mostrar(*v.ppal);
+    v.buscar = frmBuscar::mostrar({v.run, v.dialogos, v.ppal->tareas(), *v.ppal});
     return v;
 }
 

@@ -45,6 +45,8 @@ class ArrastreTareas : public QObject {
     // dragged until the next press. A press on the root allows no drag.
     void permitirArrastre(NodeId nodo);
     void impedirArrastre();
+    bool arrastrable() const { return flgArrastrable_; }
+    NodeId nodoArrastrado() const { return nodArrastrado_; }
 
     // True when the event was used up here.
     bool filtrar(QObject* watched, QEvent* event);

@@ -24,9 +24,9 @@
 
 #include <map>
 
-#include "app/Aplicacion.h"
+#include "support/AperturaRegistrada.h"
 #include "app/Comandos.h"
-#include "app/MessageBox.h"
+#include "support/DialogosDePrueba.h"
 #include "app/Programa.h"
 #include "app/frmMenuPpal.h"
 #include "browser/AperturaPaginas.h"
@@ -35,7 +35,7 @@
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
 #include "window/Twips.h"
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -78,14 +78,16 @@ class AppWidgetTest : public QObject {
 
   private:
     test::TempDir home_;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
 
   private slots:
     void init() {
-        app().dataDir = home_.path();
-        app().idiomaActual = "English";
-        app().flgCambioIdioma = false;
-        app().strWebBase = "https://www.tarvelo.example/";
-        MessageBox::clearTestState();
+        run.dataDir = home_.path();
+        run.idiomaActual = "English";
+        run.flgCambioIdioma = false;
+        run.strWebBase = "https://www.tarvelo.example/";
+        dialogos.limpiar();
     }
 
     void captionsByPrefixAndIdKeptForTheNextPass() {
@@ -191,7 +193,7 @@ class AppWidgetTest : public QObject {
     }
 
     void menusInOrderWithSeparatorsAndPictures() {
-        frmMenuPpal m;
+        frmMenuPpal m(run, dialogos);
         const std::pair<QMenu*, QStringList> esperados[] = {
             {m.mnuDir,
              {s("mnu_NvaP"), s("mnu_NvaC"), s("-"), s("mnu_Edicion"), s("-"), s("mnu_Eliminar")}},
@@ -238,8 +240,8 @@ class AppWidgetTest : public QObject {
     }
 
     void languageMenuTicksAndSwitches() {
-        frmMenuPpal m;
-        app().idiomaActual = "Español";
+        frmMenuPpal m(run, dialogos);
+        run.idiomaActual = "Español";
         m.cargarIdiomas({"deutsch", "English", "Español"});
         m.TildarMenuInicial();
         auto estado = [&m] {
@@ -252,33 +254,33 @@ class AppWidgetTest : public QObject {
         QSignalSpy spy(&m, &frmMenuPpal::submenu);
 
         // deutsch has no files: message 103, nothing changes (a click included).
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         m.mnu_Idioma[0]->trigger();
-        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
-        QCOMPARE(MessageBox::answered()[0].icon, QMessageBox::Critical);
-        QCOMPARE(MessageBox::answered()[0].title, s("Idioma"));
-        QCOMPARE(app().idiomaActual, std::string("Español"));
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas[0].icon, QMessageBox::Critical);
+        QCOMPARE(dialogos.cajas[0].title, s("Idioma"));
+        QCOMPARE(run.idiomaActual, std::string("Español"));
         QCOMPARE(estado(), (QStringList{s("deutsch"), s("English"), s("Español (Argentina)*")}));
         QCOMPARE(spy.count(), 0);
 
         m.mnu_Idioma[1]->trigger();
-        QCOMPARE(app().idiomaActual, std::string("English"));
+        QCOMPARE(run.idiomaActual, std::string("English"));
         QCOMPARE(estado(), (QStringList{s("deutsch"), s("English*"), s("Español (Argentina)")}));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), s("Idioma"));
 
         // "Español (Argentina)" stands for Español.
         m.mnu_Idioma[2]->trigger();
-        QCOMPARE(app().idiomaActual, std::string("Español"));
+        QCOMPARE(run.idiomaActual, std::string("Español"));
     }
 
     void dialogChromeMovesByLeftDragAndKeepsItsPlace() {
-        app().posVentanas[POS_BUSCAR] = {1500, 3000};
+        run.posVentanas[POS_BUSCAR] = {1500, 3000};
         QDialog d;
         d.setObjectName(s("frmPrueba"));
         d.setWindowTitle(s("Chrome"));
         d.resize(300, 200);
-        DialogChrome* chrome = DialogChrome::crear(&d, {POS_BUSCAR, true, true, {30, 30}});
+        DialogChrome* chrome = DialogChrome::crear(&d, {POS_BUSCAR, true, true, {30, 30}, &run.posVentanas});
         chrome->cargar();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d, 30000));
@@ -332,14 +334,15 @@ class AppWidgetTest : public QObject {
 
         const QPoint fin = d.pos();
         d.close();
-        QCOMPARE(app().posVentanas[POS_BUSCAR].left, twips::deX(fin.x()));
-        QCOMPARE(app().posVentanas[POS_BUSCAR].top, twips::deY(fin.y()));
+        QCOMPARE(run.posVentanas[POS_BUSCAR].left, twips::deX(fin.x()));
+        QCOMPARE(run.posVentanas[POS_BUSCAR].top, twips::deY(fin.y()));
     }
 
     void languageSwitchRecaptionsAndClosesTheOtherWindows() {
-        app().idiomaActual = "Español";
-        Programa p;
-        app().dataDir = home_.path();
+        Programa p(dialogos);
+        Ejecucion& run = p.run();
+        run.idiomaActual = "Español";
+        run.dataDir = home_.path();
         p.cargarMenu();
         p.cargarPpal();
         frmPpal* ppal = p.ppal();
@@ -353,7 +356,7 @@ class AppWidgetTest : public QObject {
         tree.addChild(tree.root(), "C2", "Sub", IMG_CARPETA);
         ppal->CliquearNodo(s("C2"));
         QCOMPARE(ppal->claveNodoSeleccionado(), s("C2"));
-        MostrarAcercaDe(ppal);
+        MostrarAcercaDe(ppal, run);
         QPointer<QWidget> about = QApplication::activeModalWidget();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == s("frmAbout"))
@@ -365,7 +368,7 @@ class AppWidgetTest : public QObject {
                           [](QAction* a) { return a->text() == s("English"); }));
         p.menu()->cambiarIdioma(english);
 
-        QCOMPARE(app().idiomaActual, std::string("English"));
+        QCOMPARE(run.idiomaActual, std::string("English"));
         QCOMPARE(QString::fromStdString(tree.node(tree.root()).text), s("My pages"));
         QCOMPARE(QString::fromStdString(tree.node(tree.find("C2")).text), s("Sub"));
         QCOMPARE(ppal->claveNodoSeleccionado(), s("C2"));
@@ -376,26 +379,26 @@ class AppWidgetTest : public QObject {
     }
 
     void unloadOfTheMainWindowSavesAndClosesEverything() {
-        app().idiomaActual = "English";
-        Programa p;
-        app().dataDir = home_.path();
+        Programa p(dialogos);
+        p.run().idiomaActual = "English";
+        p.run().dataDir = home_.path();
         p.cargarMenu();
         p.cargarPpal();
         QPointer<frmPpal> ppal = p.ppal();
         QPointer<frmMenuPpal> menu = p.menu();
         QVERIFY(QTest::qWaitForWindowExposed(ppal, 30000));
         ppal->tree().addChild(ppal->tree().root(), "C2", "Kept", IMG_CARPETA);
-        MostrarAcercaDe(ppal);
+        MostrarAcercaDe(ppal, run);
         home_.write("Tra/Krb_Test.html", "<html></html>");
         // The layout file cannot be written: its twin is taken by a folder.
         std::filesystem::create_directories(home_ / "Tvl.tmp");
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
 
         ppal->close();
 
-        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
-        QCOMPARE(MessageBox::answered()[0].icon, QMessageBox::Critical);
-        QVERIFY(MessageBox::answered()[0].text.startsWith(s("Tvl.ini")));
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas[0].icon, QMessageBox::Critical);
+        QVERIFY(dialogos.cajas[0].text.startsWith(s("Tvl.ini")));
         // The tree was saved all the same; the other windows and the test page are gone.
         QVERIFY(home_.read("Tareas.mwl").find("Kept") != std::string::npos);
         QVERIFY(!menu);
@@ -405,15 +408,16 @@ class AppWidgetTest : public QObject {
 
         // With a writable file, the main window's place is what Tvl.ini keeps.
         std::filesystem::remove(home_ / "Tvl.tmp");
-        MessageBox::clearTestState();
-        Programa q;
-        app().dataDir = home_.path();
+        dialogos.limpiar();
+        Programa q(dialogos);
+        q.run().idiomaActual = "English";
+        q.run().dataDir = home_.path();
         q.cargarMenu();
         q.cargarPpal();
         QVERIFY(QTest::qWaitForWindowExposed(q.ppal(), 30000));
         const QPoint at = q.ppal()->pos();
         q.ppal()->close();
-        QVERIFY(MessageBox::answered().empty());
+        QVERIFY(dialogos.cajas.empty());
         const std::string ini = home_.read("Tvl.ini");
         const std::string ppl = "[Ppl]=" + std::to_string(twips::deY(at.y())) + ";" +
                                 std::to_string(twips::deX(at.x())) + "\r\n";
@@ -421,10 +425,16 @@ class AppWidgetTest : public QObject {
     }
 
     void shellCommandsOpenTheirAddresses() {
-        app().idiomaActual = "Español";
-        Programa p;
-        app().dataDir = home_.path();
-        app().strWebBase = "https://www.tarvelo.example/";
+        test::AperturaRegistrada* paginas = nullptr;
+        Programa p(dialogos, [&paginas](const Ejecucion& r, Dialogos& d) {
+            auto a = std::make_unique<test::AperturaRegistrada>(r, d);
+            paginas = a.get();
+            return a;
+        });
+        Ejecucion& run = p.run();
+        run.idiomaActual = "Español";
+        run.dataDir = home_.path();
+        run.strWebBase = "https://www.tarvelo.example/";
         p.cargarMenu();
         p.cargarPpal();
         // The toolbar's menu buttons open their menu just under the button.
@@ -439,17 +449,16 @@ class AppWidgetTest : public QObject {
         p.menu()->mnu_Ayud->hide();
 
         std::vector<std::pair<QString, int>> abiertas;
-        AperturaPaginas::setLanzador(
+        paginas->alLanzar = (
             [&](const QString& address, int digito) { abiertas.emplace_back(address, digito); });
 
         p.submenu(s("TVLWebFAQ"));
         p.submenu(s(""));
         p.submenu(s("NoSuchKey"));
         p.menu()->mnu_Actualizaciones->trigger();
-        app().idiomaActual = "English";
+        run.idiomaActual = "English";
         p.submenu(s("TVLWebFAQ"));
         p.menu()->mnu_Ayuda->trigger();
-        AperturaPaginas::setLanzador({});
 
         const QString b = s("https://www.tarvelo.example/Tvl/");
         QCOMPARE(abiertas.size(), std::size_t(4));

@@ -16,6 +16,7 @@
 #include "platform/x11/X11WindowSystem.h"
 #include "settings/Layout.h"
 #include "support/ChildProcess.h"
+#include "support/ShellCommand.h"
 #include "support/TempDir.h"
 
 namespace tarvelo {
@@ -48,20 +49,41 @@ int exitCode(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readLog(const fs::path& p) {
-    return readWholeFile(p).value_or("");
-}
-
 class Programa : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(x11_.ok());
         registerFakeBrowser();
         ::setenv("TARVELO_HOME", home_.path().c_str(), 1);
-        ::setenv("TARVELO_TEST_MESSAGEBOX_LOG", log().c_str(), 1);
     }
 
-    fs::path log() const { return home_ / "boxes.log"; }
+    // A message box is marked a dialog for the window manager; the main
+    // window, whose title it may share, is not.
+    static bool esDialogo(WindowId id) {
+        const std::string out =
+            test::run("xprop -id " + std::to_string(id) + " _NET_WM_WINDOW_TYPE").output;
+        return out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+    }
+
+    // The message boxes of a process with that title, on screen.
+    std::vector<WindowId> cajas(pid_t pid, const std::string& titulo) {
+        std::vector<WindowId> r;
+        for (const auto& w : windows_.windowsOfProcess(static_cast<std::uint32_t>(pid)))
+            if (w.visible && w.title == titulo && esDialogo(w.id))
+                r.push_back(w.id);
+        return r;
+    }
+
+    // Waits for the one box of the process with that title and closes it as
+    // the user would with its close button; false when none came.
+    bool cerrarCaja(pid_t pid, const std::string& titulo) {
+        std::vector<WindowId> hay;
+        if (!test::waitUntil([&] { return !(hay = cajas(pid, titulo)).empty(); }, 60s))
+            return false;
+        EXPECT_EQ(hay.size(), 1u);
+        windows_.close(hay.front());
+        return test::waitUntil([&] { return cajas(pid, titulo).empty(); }, 30s);
+    }
 
     // Runs a second tarvelo to its end; its exit code.
     int runToEnd() {
@@ -81,12 +103,9 @@ TEST_F(Programa, SecondStartRestoresLeavesOrReportsTheFirst) {
     WindowId id = 0;
     ASSERT_TRUE(
         test::waitUntil([&] { return (id = mainWindow()) != 0 && windows_.isVisible(id); }, 90s));
-    const std::string invisible =
-        "exclamation|Tarvelo|A previous instance of the application is running in invisible mode\n";
-
-    // Visible and not minimised: the second start ends without a word.
+    // Visible and not minimised: the second start ends without a word (a box
+    // would hold it until answered).
     EXPECT_EQ(runToEnd(), 0);
-    EXPECT_EQ(readLog(log()), "");
     EXPECT_FALSE(windows_.isMinimised(id));
 
     // Minimised: the second start restores it.
@@ -94,13 +113,16 @@ TEST_F(Programa, SecondStartRestoresLeavesOrReportsTheFirst) {
     ASSERT_TRUE(test::waitUntil([&] { return windows_.isMinimised(id); }, 30s));
     EXPECT_EQ(runToEnd(), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !windows_.isMinimised(id); }, 30s));
-    EXPECT_EQ(readLog(log()), "");
 
-    // Hidden: the second start says that the first runs invisible.
+    // Hidden: the second start says that the first runs invisible, and ends
+    // when the box is closed.
     windows_.setHidden(id, true);
     ASSERT_TRUE(test::waitUntil([&] { return !windows_.isVisible(id); }, 30s));
-    EXPECT_EQ(runToEnd(), 0);
-    EXPECT_EQ(readLog(log()), invisible);
+    {
+        test::ChildProcess second({TARVELO_EXE});
+        EXPECT_TRUE(cerrarCaja(second.pid(), "Tarvelo"));
+        EXPECT_EQ(exitCode(second.stop(0, 60s)), 0);
+    }
     windows_.setHidden(id, false);
 
     // The first instance still runs, alone.
@@ -119,7 +141,10 @@ TEST_F(Programa, WithoutABrowserSaysSoAndLeavesNothingBehind) {
     ::setenv("XDG_CONFIG_HOME", (xdg / "config").c_str(), 1);
     ::setenv("XDG_CONFIG_DIRS", (xdg / "config").c_str(), 1);
 
-    const int code = runToEnd();
+    test::ChildProcess sinNavegador({TARVELO_EXE});
+    // The critical box of message 114 holds the program until it is closed.
+    EXPECT_TRUE(cerrarCaja(sinNavegador.pid(), "Tarvelo"));
+    const int code = exitCode(sinNavegador.stop(0, 60s));
 
     ::setenv("XDG_DATA_DIRS", saved[0].c_str(), 1);
     ::setenv("XDG_DATA_HOME", saved[1].c_str(), 1);
@@ -127,10 +152,6 @@ TEST_F(Programa, WithoutABrowserSaysSoAndLeavesNothingBehind) {
     ::setenv("XDG_CONFIG_DIRS", saved[3].c_str(), 1);
 
     EXPECT_EQ(code, 1);
-    const std::string idioma = settings::LeerIni(home_.path(), false).layout.idiomaActual;
-    const std::string text = lang::LeerMensaje(home_.path(), idioma, 114).campo(0);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(readLog(log()), "critical|Tarvelo|" + text + "\n");
     EXPECT_FALSE(fs::exists(home_ / "Tra" / "Krb_Test.html"));
     EXPECT_EQ(mainWindow(), 0u);
 }
@@ -144,13 +165,12 @@ TEST_F(Programa, WaylandSessionIsToldOnceAtStart) {
     WindowId id = 0;
     ASSERT_TRUE(
         test::waitUntil([&] { return (id = mainWindow()) != 0 && windows_.isVisible(id); }, 90s));
-    ASSERT_TRUE(test::waitUntil([&] { return !readLog(log()).empty(); }, 30s));
     const std::string idioma = settings::LeerIni(home_.path(), false).layout.idiomaActual;
     const lang::Mensaje aviso = lang::LeerMensaje(home_.path(), idioma, 106);
-    ASSERT_FALSE(aviso.campo(0).empty());
-    EXPECT_EQ(readLog(log()), "information|" + aviso.campo(1) + "|" + aviso.campo(0) + "\n");
+    ASSERT_FALSE(aviso.campo(1).empty());
+    EXPECT_TRUE(cerrarCaja(running.pid(), aviso.campo(1)));
+    // Said once: no second box holds the program on its way out.
     EXPECT_EQ(exitCode(running.stop(SIGTERM, 60s)), 0);
-    EXPECT_EQ(readLog(log()), "information|" + aviso.campo(1) + "|" + aviso.campo(0) + "\n");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "browser/AperturaPaginas.h"
 #include "import/ImportacionVentanas.h"
 #include "support/TempDir.h"
@@ -31,7 +31,7 @@
 #include "tree/TaskStore.h"
 #include "tree/TaskTreeModel.h"
 #include "tree/frmDetalles.h"
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -87,6 +87,9 @@ std::string tareasDePrueba() {
 class frmPpalWidgetTest : public QObject {
     Q_OBJECT
 
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<frmPpal> ppal;
     // Both models are checked through every flow of the window.
@@ -124,12 +127,11 @@ class frmPpalWidgetTest : public QObject {
         return QString::fromStdString(tag::split(tree().node(nodo(key)).tag).at(i));
     }
     // Answers the next message box and returns what it said.
-    MessageBox::Shown ultimaCaja() {
-        return MessageBox::answered().empty() ? MessageBox::Shown{} : MessageBox::answered().back();
+    test::DialogosDePrueba::Caja ultimaCaja() {
+        return dialogos.cajas.empty() ? test::DialogosDePrueba::Caja{} : dialogos.cajas.back();
     }
     void cargar() {
-        ppal = std::make_unique<frmPpal>();
-        ppal->pausaPaginasMs = 20;
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         ppal->Cargar();
         const auto modo = QAbstractItemModelTester::FailureReportingMode::QtTest;
         testerArbol = std::make_unique<QAbstractItemModelTester>(ppal->modeloArbol(), modo);
@@ -156,20 +158,18 @@ class frmPpalWidgetTest : public QObject {
   private slots:
     void initTestCase() {
         // A box no test expected is answered by default instead of waiting.
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-ppal-boxes.log")));
     }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().idiomaActual = "English";
-        app().posVentanas[POS_PPAL] = {150, 150};
+        run.dataDir = dir->path();
+        run.idiomaActual = "English";
+        run.posVentanas[POS_PPAL] = {150, 150};
         dir->write("Tareas.mwl", tareasDePrueba());
-        app().dicOpciones.set("optIniPag", "0");
-        MessageBox::clearTestState();
+        run.dicOpciones.set("optIniPag", "0");
+        dialogos.limpiar();
         lanzados.clear();
-        AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
+        paginas.alLanzar = ([this](const QString& a, int d) { lanzados.append({a, d}); });
         // The pointer rests inside the window, which thus stays extended.
         QCursor::setPos(QPoint(100, 300));
         cargar();
@@ -179,7 +179,6 @@ class frmPpalWidgetTest : public QObject {
         if (ppal && ppal->detalles())
             delete ppal->detalles();
         descargar();
-        AperturaPaginas::setLanzador({});
         dir.reset();
     }
 
@@ -192,7 +191,6 @@ class frmPpalWidgetTest : public QObject {
                  QStringLiteral("Name"));
         // Home: window state 0 in the last column, in the language's words.
         QCOMPARE(ppal->modeloLista()->index(3, 6).data().toString(), QStringLiteral("Normal"));
-        QVERIFY(ppal->flgExpandTrv);
         QVERIFY(trv()->isExpanded(indice("C2")));
         // The window's bottom edge lies 500 twips above the bottom of the screen.
         const int fondo = ppal->screen()->geometry().height() - (ppal->y() + ppal->height());
@@ -205,7 +203,7 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(txtDescrip()->text(), QStringLiteral("Sub"));
         QCOMPARE(filas(), sl({"Deep"}));
         QCOMPARE(filaSeleccionada(), QStringLiteral("Deep"));
-        QCOMPARE(ppal->strNodoActual, QStringLiteral("P4"));
+        QCOMPARE(ppal->strNodoActual(), QStringLiteral("P4"));
 
         clic("C2");
         QCOMPARE(txtDescrip()->text(), QStringLiteral("News"));
@@ -220,16 +218,16 @@ class frmPpalWidgetTest : public QObject {
         QTest::mouseClick(lsv()->viewport(), Qt::LeftButton, {}, lsv()->visualRect(home).center());
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("P3"));
         QCOMPARE(filas().size(), 4);
-        QCOMPARE(ppal->strNodoActual, QStringLiteral("CR"));
+        QCOMPARE(ppal->strNodoActual(), QStringLiteral("CR"));
 
         // Typing in the box renames the folder of the selected page, not the
-        // page, and does not mark the tree as changed.
+        // page, and marks the tree as changed.
         clic("P2");
         txtDescrip()->selectAll();
         QTest::keyClicks(txtDescrip(), QStringLiteral("Journal"));
         QCOMPARE(QString::fromStdString(tree().node(nodo("C2")).text), QStringLiteral("Journal"));
         QCOMPARE(QString::fromStdString(tree().node(nodo("P2")).text), QStringLiteral("Daily"));
-        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(ppal->tareas().flgTrvSucio());
         // Enter in the box moves on to the page list.
         QTest::keyClick(txtDescrip(), Qt::Key_Return);
         QCOMPARE(ppal->focusWidget(), lsv());
@@ -237,7 +235,7 @@ class frmPpalWidgetTest : public QObject {
         // A press on empty tree area forgets the current node.
         QTest::mouseClick(trv()->viewport(), Qt::LeftButton, {},
                           QPoint(5, trv()->viewport()->height() - 3));
-        QCOMPARE(ppal->strNodoActual, QString());
+        QCOMPARE(ppal->strNodoActual(), QString());
     }
 
     void expandingAFolderOrdersItsChildren() {
@@ -248,7 +246,6 @@ class frmPpalWidgetTest : public QObject {
         trv()->expand(indice("C2"));
         QCOMPARE(ppal->modeloArbol()->index(0, 0, indice("C2")).data().toString(),
                  QStringLiteral("Archive"));
-        QVERIFY(ppal->flgExpandTrv);
     }
 
     void checkingCascadesDownTheBranch() {
@@ -257,9 +254,9 @@ class frmPpalWidgetTest : public QObject {
             QVERIFY(!tree().node(nodo(k)).checked);
         QCOMPARE(tree().node(nodo("P2")).image, int(IMG_PAGINA));
         QCOMPARE(tree().node(nodo("C3")).image, int(IMG_CARPETA));
-        QVERIFY(ppal->flgTrvSucio);
+        QVERIFY(ppal->tareas().flgTrvSucio());
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
-        QCOMPARE(ppal->strNodoActual, QStringLiteral("C2"));
+        QCOMPARE(ppal->strNodoActual(), QStringLiteral("C2"));
         QCOMPARE(filas(), sl({"Daily", "Sub"}));
         QCOMPARE(filaSeleccionada(), QString());
 
@@ -314,9 +311,9 @@ class frmPpalWidgetTest : public QObject {
 
     void deleteKeyAsksEvenWithModifiers() {
         clic("P3");
-        MessageBox::setNextAnswer(QMessageBox::No);
+        dialogos.respuestas.push_back(QMessageBox::No);
         QTest::keyClick(trv(), Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(MessageBox::answered().size(), size_t(1));
+        QCOMPARE(dialogos.cajas.size(), size_t(1));
         QVERIFY(nodo("P3") != kNoNode);
     }
 
@@ -329,7 +326,7 @@ class frmPpalWidgetTest : public QObject {
         };
         QVERIFY(accion(m, "mnuLanzarUrl")->isVisible());
         QCOMPARE(m->defaultAction(), accion(m, "mnuLanzarUrl"));
-        QCOMPARE(ppal->strNodoActual, QStringLiteral("P3"));
+        QCOMPARE(ppal->strNodoActual(), QStringLiteral("P3"));
         m->close();
 
         clic("C5", Qt::RightButton);
@@ -368,16 +365,16 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(trvCopia->topLevelItem(0)->childCount(), 2);
 
         // A second window is refused while this one is open.
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         ppal->Nueva(QStringLiteral("C"), QString());
         QCOMPARE(ultimaCaja().title, QStringLiteral("New entry"));
         QCOMPARE(detalles(), d);
 
         en<QLineEdit>(d, "txtNombre")->setText(QStringLiteral("Fresh"));
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         en<QPushButton>(d, "cmdAceptar")->click();
         QCOMPARE(ultimaCaja().title, QStringLiteral("Missing details"));  // message 31
-        QVERIFY(ppal->flgTrvSucio);
+        QVERIFY(!ppal->tareas().flgTrvSucio());  // a refused entry changes nothing
         QCOMPARE(detalles(), d);
 
         // Clicking a page of the copy would choose its folder; here the
@@ -415,7 +412,7 @@ class frmPpalWidgetTest : public QObject {
         auto* trvCopia = en<QTreeWidget>(d, "trv");
         QTest::mouseClick(trvCopia->viewport(), Qt::LeftButton, {},
                           trvCopia->visualItemRect(trvCopia->topLevelItem(0)).center());
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         en<QPushButton>(d, "cmdAceptar")->click();
         QCOMPARE(ultimaCaja().text,
                  QStringLiteral("For a folder, choose in the tree where it goes and type "
@@ -450,7 +447,7 @@ class frmPpalWidgetTest : public QObject {
         ppal->Editar();
         en<QPlainTextEdit>(detalles(), "txtObs")
             ->setPlainText(QString(detalles()->kMaxBytes, QLatin1Char('x')));
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         en<QPushButton>(detalles(), "cmdAceptar")->click();
         QVERIFY(detalles());
         QCOMPARE(campoTag("P3", 3), QStringLiteral("line 1\r\nline 2"));
@@ -497,7 +494,7 @@ class frmPpalWidgetTest : public QObject {
         QTest::mouseClick(copia->viewport(), Qt::LeftButton, {},
                           copia->visualItemRect(copia->topLevelItem(0)).center());
         en<QLineEdit>(detalles(), "txtNombre")->setText(QStringLiteral("One too many"));
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         en<QPushButton>(detalles(), "cmdAceptar")->click();
         QVERIFY(ultimaCaja().text.contains(QStringLiteral("P7FFF")));
         QCOMPARE(tree().size(), std::size_t(2 + 0x7FFE));
@@ -544,7 +541,7 @@ class frmPpalWidgetTest : public QObject {
 
         // The root cannot be edited.
         clic("CR");
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         ppal->Editar();
         QVERIFY(!detalles());
         QCOMPARE(ultimaCaja().text, QStringLiteral("The root folder cannot be edited: My pages"));
@@ -571,19 +568,19 @@ class frmPpalWidgetTest : public QObject {
         const QByteArray k = clave.toLatin1();
         clic(k.constData());
         ppal->Nueva(QStringLiteral("P"), QString());  // discarded by the deletion
-        MessageBox::setNextAnswer(QMessageBox::No);
+        dialogos.respuestas.push_back(QMessageBox::No);
         QVERIFY(!ppal->Eliminar(true));
         QVERIFY(!detalles());
         QCOMPARE(ultimaCaja().text, pregunta);
         QCOMPARE(ultimaCaja().defaultButton, QMessageBox::No);
         QCOMPARE(ultimaCaja().icon, QMessageBox::Warning);
         QVERIFY(nodo(k.constData()) != kNoNode);
-        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
 
-        MessageBox::setNextAnswer(QMessageBox::Yes);
+        dialogos.respuestas.push_back(QMessageBox::Yes);
         QVERIFY(ppal->Eliminar(true));
         QCOMPARE(nodo(k.constData()), kNoNode);
-        QVERIFY(ppal->flgTrvSucio);
+        QVERIFY(ppal->tareas().flgTrvSucio());
         if (clave.startsWith(u'P'))
             QCOMPARE(filas(), sl({"Empty", "News", "Aardvark"}));
         else
@@ -609,7 +606,7 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(QString::fromStdString(despues),
                  QString::fromStdString(antes).replace(QStringLiteral("never"), sello));
         QCOMPARE(tree().node(nodo("P3")).image, int(IMG_PAGINA_MARCADA));
-        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(ppal->tareas().flgTrvSucio());  // the last visit is kept at the next save
 
         // Folders and the root open nothing; the menu entry opens the current page.
         dobleClic("C5");
@@ -621,7 +618,7 @@ class frmPpalWidgetTest : public QObject {
 
         // An address that the browser would read as an option is refused.
         tree().setTag(nodo("P3"), "-remote|||||0");
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         dobleClic("P3");
         QCOMPARE(lanzados.size(), 2);
         QCOMPARE(ultimaCaja().title, QStringLiteral("Open page"));
@@ -641,25 +638,25 @@ class frmPpalWidgetTest : public QObject {
 
     void tickedPagesOpenAtLoadWhenTheOptionSaysSo() {
         descargar();
-        app().dicOpciones.set("optIniPag", "1");
+        run.dicOpciones.set("optIniPag", "1");
         cargar();
-        app().dicOpciones.set("optIniPag", "0");
+        run.dicOpciones.set("optIniPag", "0");
         QCOMPARE(lanzados.size(), 3);
     }
 
     void dispatcherRunsTheEntryCommands() {
         ppal->Submenues(QString());
-        setSiguienteCarpeta(QString());  // the import's folder dialog is cancelled
+        dialogos.carpetas.push_back(QString());  // the import's folder dialog is cancelled
         ppal->Submenues(QStringLiteral("Favoritos"));
         QVERIFY(!detalles());
         QCOMPARE(lanzados.size(), 0);
         ppal->Submenues(QStringLiteral("NvaCarpeta"));
         QVERIFY(detalles());
         QCOMPARE(detalles()->TipoACrear, QStringLiteral("C"));
-        MessageBox::setNextAnswer(QMessageBox::No);
+        dialogos.respuestas.push_back(QMessageBox::No);
         ppal->Submenues(QStringLiteral("Eliminar"));  // closes the details window, then asks
         QVERIFY(!detalles());
-        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
     }
 
     void goAndBrowse() {
@@ -674,11 +671,11 @@ class frmPpalWidgetTest : public QObject {
         QTest::keyClick(txtUrl(), Qt::Key_Return);
         QCOMPARE(lanzados.size(), 1);
 
-        frmPpal::setSiguienteArchivo(QStringLiteral("/tmp/chosen.html"));
+        dialogos.archivos.push_back(QStringLiteral("/tmp/chosen.html"));
         ppal->findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
         QCOMPARE(lanzados.last(), (Lanzamiento{"/tmp/chosen.html", 2}));
         QVERIFY(txtUrl()->text().isEmpty());
-        frmPpal::setSiguienteArchivo(QString());  // cancelled
+        dialogos.archivos.push_back(QString());  // cancelled
         ppal->findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
         QCOMPARE(lanzados.size(), 2);
     }
@@ -716,9 +713,9 @@ class frmPpalWidgetTest : public QObject {
         descargar();
         const std::string bytes = tareasDePrueba();
         dir->write("Tareas.mwl", bytes.substr(0, bytes.size() - 5));  // cut in the last record
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         cargar();
-        QTRY_COMPARE(MessageBox::answered().size(), size_t(1));
+        QTRY_COMPARE(dialogos.cajas.size(), size_t(1));
         const QString ruta = QString::fromStdString((dir->path() / "Tareas.mwl.bak").string());
         QVERIFY2(ultimaCaja().text.contains(ruta), qPrintable(ultimaCaja().text));
         QCOMPARE(nodo("P4"), kNoNode);  // the last record of the file
@@ -732,18 +729,54 @@ class frmPpalWidgetTest : public QObject {
         // A folder where the temporary twin must go makes the save fail.
         std::filesystem::create_directory(dir->path() / "Tareas.tmp");
         tree().setText(nodo("P3"), "Changed");
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         QVERIFY(!ppal->GuardarTareas());
         QCOMPARE(ultimaCaja().icon, QMessageBox::Critical);
         QVERIFY(ultimaCaja().text.startsWith(QStringLiteral("Your data could not be saved:")));
         QCOMPARE(dir->read("Tareas.mwl"), antes);
     }
 
+    // What the user changes from the main window itself reaches the file at
+    // the periodic save, as every other change does.
+    void userChangesReachThePeriodicSave_data() {
+        QTest::addColumn<int>("cambio");
+        QTest::newRow("folder name typed above the list") << 0;
+        QTest::newRow("page opened") << 1;
+    }
+    void userChangesReachThePeriodicSave() {
+        QFETCH(int, cambio);
+        ppal->tickTeclado(0.1);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
+        if (cambio == 0) {
+            clic("P2");
+            txtDescrip()->selectAll();
+            QTest::keyClicks(txtDescrip(), QStringLiteral("Journal"));
+        } else {
+            dobleClic("P3");
+            QCOMPARE(lanzados.size(), 1);
+        }
+        QVERIFY(ppal->tareas().flgTrvSucio());
+        double t = 100;
+        for (int i = 0; i < 19; ++i)
+            ppal->tickTeclado(t += 5.5);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
+        TaskTree leido;
+        TaskStore(dir->path() / "Tareas.mwl").cargarTareas(leido, "x");
+        if (cambio == 0) {
+            QCOMPARE(leido.node(leido.find("C2")).text, std::string("Journal"));
+        } else {
+            const QString sello =
+                QString::fromStdString(tag::split(leido.node(leido.find("P3")).tag).at(4));
+            QCOMPARE(sello, campoTag("P3", 4));
+            QVERIFY(sello != u"never");
+        }
+    }
+
     void everyTwentiethRebuildSlotSavesAChangedTree() {
         // The first tick after the load rebuilds at once: the first of twenty.
         ppal->tickTeclado(0.1);
         tree().setText(nodo("P3"), "Renamed");
-        ppal->flgTrvSucio = true;
+        QVERIFY(ppal->tareas().flgTrvSucio());
         const std::string antes = dir->read("Tareas.mwl");
         double t = 100;
         for (int i = 0; i < 18; ++i) {
@@ -753,7 +786,7 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(dir->read("Tareas.mwl"), antes);
         // Past midnight the clock starts again and the slot counts at once.
         ppal->tickTeclado(6);
-        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
         QVERIFY(dir->read("Tareas.mwl") != antes);
         TaskTree t2;
         TaskStore(dir->path() / "Tareas.mwl").cargarTareas(t2, "x");
@@ -780,7 +813,7 @@ class frmPpalWidgetTest : public QObject {
     }
 
     void exitAsksWithNoAsDefaultAndClosingSaves() {
-        MessageBox::setNextAnswer(QMessageBox::No);
+        dialogos.respuestas.push_back(QMessageBox::No);
         ppal->ConfirmarSalida();
         QVERIFY(ppal->isVisible());
         QCOMPARE(ultimaCaja().defaultButton, QMessageBox::No);
@@ -790,7 +823,7 @@ class frmPpalWidgetTest : public QObject {
         tree().setText(nodo("P3"), "Saved at exit");
         ppal->close();
         QVERIFY(!ppal->isVisible());
-        QCOMPARE(MessageBox::answered().size(), size_t(1));
+        QCOMPARE(dialogos.cajas.size(), size_t(1));
         TaskTree t;
         TaskStore(dir->path() / "Tareas.mwl").cargarTareas(t, "x");
         QCOMPARE(t.node(t.find("P3")).text, std::string("Saved at exit"));

@@ -15,9 +15,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/Aplicacion.h"
+#include "support/AperturaRegistrada.h"
 #include "app/FiltroX11.h"
-#include "app/MessageBox.h"
+#include "support/DialogosDePrueba.h"
 #include "browser/BrowserDisplay.h"
 #include "browser/Navegador.h"
 #include "browser/PaginaPrueba.h"
@@ -30,8 +30,8 @@
 #include "tree/TaskStore.h"
 #include "tree/frmDetalles.h"
 #include "window/BarraPpal.h"
-#include "window/VentanasPpal.h"
-#include "window/frmPpal.h"
+#include "browser/VentanasPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 using platform::WindowId;
@@ -53,6 +53,9 @@ class VentanasFirefoxTest : public QObject {
     platform::X11WindowSystem* ws = nullptr;
     std::unique_ptr<platform::DesktopShell> shell;
     std::unique_ptr<test::TempDir> dir;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
     std::set<pid_t> pids;
 
@@ -84,7 +87,7 @@ class VentanasFirefoxTest : public QObject {
     // The browser window nearest the top that is shown and not minimised.
     WindowId frenteVisible() {
         for (const auto& w : ws->topLevelWindows())
-            if (w.className == app().claseNavegador && w.visible && !w.minimised)
+            if (w.className == run.claseNavegador && w.visible && !w.minimised)
                 return w.id;
         return 0;
     }
@@ -95,8 +98,6 @@ class VentanasFirefoxTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-firefox-boxes.log")));
         test::prepareFirefoxProfile();
         test::makeDefaultBrowser("firefox-esr.desktop");
         x11 = std::make_unique<VentanasX11DeQt>(0);
@@ -104,22 +105,22 @@ class VentanasFirefoxTest : public QObject {
         QVERIFY(ws);
         shell = std::make_unique<platform::DesktopShell>();
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().windowSystem = ws;
-        app().shell = shell.get();
-        app().dicOpciones.set("optIniPag", "0");
-        app().dicOpciones.set("optHPag", "2");
-        app().dicOpciones.set("optExeJyC", "0");
-        MessageBox::clearTestState();
+        run.dataDir = dir->path();
+        run.windowSystem = ws;
+        run.shell = shell.get();
+        run.dicOpciones.set("optIniPag", "0");
+        run.dicOpciones.set("optHPag", "2");
+        run.dicOpciones.set("optExeJyC", "0");
+        dialogos.limpiar();
 
         // The browser as start-up finds it.
-        app().rutaNavegador = browser::ObtenerNavegador(*shell);
-        QVERIFY2(!app().rutaNavegador.empty(), "firefox-esr is the default for HTML");
+        run.rutaNavegador = browser::ObtenerNavegador(*shell);
+        QVERIFY2(!run.rutaNavegador.empty(), "firefox-esr is the default for HTML");
         const auto prueba = browser::rutaPaginaPrueba(dir->path());
         QVERIFY(browser::CrearPaginaPruebaConReintentos(prueba));
-        app().claseNavegador =
-            browser::ObtenerClaseNavegador(*shell, *ws, app().rutaNavegador, prueba);
-        QCOMPARE(QString::fromStdString(app().claseNavegador), QStringLiteral("firefox-esr"));
+        run.claseNavegador =
+            browser::ObtenerClaseNavegador(*shell, *ws, run.rutaNavegador, prueba);
+        QCOMPARE(QString::fromStdString(run.claseNavegador), QStringLiteral("firefox-esr"));
 
         // Three ticked pages under the root.
         TaskTree t;
@@ -137,7 +138,7 @@ class VentanasFirefoxTest : public QObject {
         t.setTag(raiz, "|||||2");
         dir->write("Tareas.mwl", encodeTareas(t).value());
 
-        ppal = std::make_unique<frmPpal>();
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -148,11 +149,11 @@ class VentanasFirefoxTest : public QObject {
             return;
         ws->grabRevealKey(false);
         for (const auto& w : ws->topLevelWindows())
-            if (w.className == app().claseNavegador)
+            if (w.className == run.claseNavegador)
                 pids.insert(static_cast<pid_t>(w.pid));
         ppal.reset();
-        app().windowSystem = nullptr;
-        app().shell = nullptr;
+        run.windowSystem = nullptr;
+        run.shell = nullptr;
         test::endFirefox(pids);
     }
 
@@ -189,7 +190,7 @@ class VentanasFirefoxTest : public QObject {
         QVERIFY(frente);
         ws->bringToTop(frente);
         QVERIFY(
-            hasta([&] { return ws->findWindow(app().claseNavegador, std::nullopt) == frente; }));
+            hasta([&] { return ws->findWindow(run.claseNavegador, std::nullopt) == frente; }));
         const int fila = lista()->indexOfTopLevelItem(filaDe(frente));
         const WindowId siguiente =
             lista()->topLevelItem((fila + 1) % lista()->topLevelItemCount())->text(1).toUInt();

@@ -14,17 +14,17 @@
 #include <functional>
 #include <memory>
 
-#include "app/Aplicacion.h"
+#include "support/AperturaRegistrada.h"
 #include "app/FiltroX11.h"
-#include "app/MessageBox.h"
+#include "support/DialogosDePrueba.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
 #include "tree/frmDetalles.h"
-#include "window/VentanasPpal.h"
-#include "window/frmPpal.h"
+#include "browser/VentanasPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 using platform::WindowId;
@@ -41,6 +41,9 @@ class VentanasPpalTest : public QObject {
     std::unique_ptr<VentanasX11DeQt> x11;
     platform::X11WindowSystem* ws = nullptr;
     std::unique_ptr<test::TempDir> dir;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
     std::unique_ptr<test::TestClient> cliente;
 
@@ -73,24 +76,22 @@ class VentanasPpalTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-lista-boxes.log")));
         x11 = std::make_unique<VentanasX11DeQt>(0);
         ws = x11->get();
         QVERIFY(ws);
     }
 
-    void cleanupTestCase() { app().windowSystem = nullptr; }
+    void cleanupTestCase() { run.windowSystem = nullptr; }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().windowSystem = ws;
-        app().claseNavegador = kClase;
-        app().dicOpciones.set("optHPag", "2");
-        app().dicOpciones.set("optExeJyC", "0");
-        MessageBox::clearTestState();
-        ppal = std::make_unique<frmPpal>();
+        run.dataDir = dir->path();
+        run.windowSystem = ws;
+        run.claseNavegador = kClase;
+        run.dicOpciones.set("optHPag", "2");
+        run.dicOpciones.set("optExeJyC", "0");
+        dialogos.limpiar();
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         cliente = std::make_unique<test::TestClient>(test::TestClient::Options{true});
     }
 

@@ -9,14 +9,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "import/ImportacionVentanas.h"
 #include "support/TempDir.h"
 #include "tree/PageListModel.h"
 #include "tree/TaskStore.h"
 #include "tree/frmDetalles.h"
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -34,6 +34,9 @@ class ImportacionWidgetTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDir> dir;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
 
     QStringList filas() {
@@ -46,21 +49,19 @@ class ImportacionWidgetTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-import-boxes.log")));
     }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().idiomaActual = "English";
-        app().posVentanas[POS_PPAL] = {150, 150};
-        app().dicOpciones.set("optIniPag", "0");
+        run.dataDir = dir->path();
+        run.idiomaActual = "English";
+        run.posVentanas[POS_PPAL] = {150, 150};
+        run.dicOpciones.set("optIniPag", "0");
         TaskTree t;
         t.addChild(t.addRoot("CR", "My pages", IMG_RAIZ), "P2", "Kept", IMG_PAGINA);
         dir->write("Tareas.mwl", *encodeTareas(t));
-        MessageBox::clearTestState();
-        ppal = std::make_unique<frmPpal>();
+        dialogos.limpiar();
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -90,10 +91,10 @@ class ImportacionWidgetTest : public QObject {
         QFETCH(QStringList, contenido);
         const std::size_t antes = nodos();
         const Qt::CursorShape cursor = ppal->cursor().shape();
-        setSiguienteCarpeta(carpeta);
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.carpetas.push_back(carpeta);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         ppal->Submenues(comando);
-        QVERIFY(MessageBox::answered().empty());
+        QVERIFY(dialogos.cajas.empty());
         const NodeId sel = ppal->nodoSeleccionado();
         QVERIFY(sel != kNoNode);
         QCOMPARE(QString::fromStdString(ppal->tree().node(sel).text), raiz);
@@ -105,31 +106,31 @@ class ImportacionWidgetTest : public QObject {
             QVERIFY(!filas().isEmpty());
         QVERIFY(nodos() > antes + 1);
         QVERIFY(ppal->tree().find("P2") != kNoNode);
-        QVERIFY(ppal->flgTrvSucio);
+        QVERIFY(ppal->tareas().flgTrvSucio());
         QCOMPARE(ppal->cursor().shape(), cursor);
     }
 
     void cancelOrNoBookmarkFileChangeNothing() {
         const std::size_t antes = nodos();
         const Qt::CursorShape cursor = ppal->cursor().shape();
-        MessageBox::setNextAnswer(QMessageBox::Ok);
-        setSiguienteCarpeta(QString());
+        dialogos.respuestas.push_back(QMessageBox::Ok);
+        dialogos.carpetas.push_back(QString());
         ppal->Submenues(QStringLiteral("Bookmarks"));
-        setSiguienteCarpeta(QString());
+        dialogos.carpetas.push_back(QString());
         ppal->Submenues(QStringLiteral("Favoritos"));
-        QVERIFY(MessageBox::answered().empty());
+        QVERIFY(dialogos.cajas.empty());
         QCOMPARE(nodos(), antes);
 
         // A folder without a bookmark file.
-        setSiguienteCarpeta(datos("favoritos"));
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.carpetas.push_back(datos("favoritos"));
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         ppal->Submenues(QStringLiteral("Bookmarks"));
-        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
-        QCOMPARE(MessageBox::answered().back().icon, QMessageBox::Critical);
-        QCOMPARE(MessageBox::answered().back().text,
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas.back().icon, QMessageBox::Critical);
+        QCOMPARE(dialogos.cajas.back().text,
                  QStringLiteral("There is no bookmark file (bookmark.htm) in that folder."));
         QCOMPARE(nodos(), antes);
-        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
         QCOMPARE(ppal->cursor().shape(), cursor);
     }
 
@@ -140,17 +141,8 @@ class ImportacionWidgetTest : public QObject {
         const Qt::CursorShape cursor = ppal->cursor().shape();
         QVERIFY(cursor != Qt::WaitCursor);
         std::optional<Qt::CursorShape> durante;
-        QTimer responder;
-        connect(&responder, &QTimer::timeout, this, [&] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            responder.stop();
-            durante = ppal->cursor().shape();
-            d->setDirectory(datos("netscape"));
-            static_cast<QDialog*>(d)->accept();
-        });
-        responder.start(20);
+        dialogos.mientrasElige = [&] { durante = ppal->cursor().shape(); };
+        dialogos.carpetas.push_back(datos("netscape"));
         ppal->Submenues(QStringLiteral("Bookmarks"));
         QVERIFY(durante.has_value());
         QCOMPARE(*durante, Qt::WaitCursor);

@@ -249,8 +249,8 @@ TEST(LanguageIds, TheSourceScanFindsIdsByTheConventions) {
     src.write("window/frmX.cpp",
               "auto* b = new QPushButton(QStringLiteral(\"0258\"));\n"
               "setToolTip(u\"0040\"_s); // \"12345\" and \"1029\" are no ids\n"
-              "auto m = LeerMensaje(app().dataDir, app().idiomaActual, 102);\n"
-              "MessageBox::aviso(this, campoMensaje(8, 0), campoMensaje(id, 1));\n"
+              "auto m = LeerMensaje(run.dataDir, run.idiomaActual, 102);\n"
+              "dialogos.aviso(this, t.campoMensaje(8, 0), Textos(run).campoMensaje(id, 1));\n"
               "auto t = LeerMensaje( 31 ).value(0);\n"
               "Mensaje LeerMensaje(const fs::path& d, std::string_view i, int id);\n"
               "auto n = LeerMensaje(d, i, id);\n");

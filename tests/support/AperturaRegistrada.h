@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +21,14 @@ class AperturaRegistrada : public AperturaPaginas {
     }
 
     std::vector<std::pair<QString, int>> lanzadas;
+    // Told of each launch as well, when set.
+    std::function<void(const QString& direccion, int digito)> alLanzar;
 
   protected:
     void lanzar(const std::string& direccion, int digito) override {
         lanzadas.emplace_back(QString::fromStdString(direccion), digito);
+        if (alLanzar)
+            alLanzar(lanzadas.back().first, digito);
     }
 };
 

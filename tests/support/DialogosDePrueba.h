@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "window/Dialogos.h"
@@ -31,6 +32,8 @@ class DialogosDePrueba : public Dialogos {
     // What the file and folder dialogs were asked, oldest first.
     std::vector<QString> dialogosArchivo;
     std::vector<QString> dialogosCarpeta;
+    // Runs while a file or folder dialog is up, before it answers.
+    std::function<void()> mientrasElige;
 
     QMessageBox::StandardButton mostrar(QWidget*, QMessageBox::Icon icon, const QString& texto,
                                         const QString& titulo,
@@ -53,11 +56,15 @@ class DialogosDePrueba : public Dialogos {
     QString elegirArchivo(QWidget*, const QString& nombre, const QStringList&,
                           const QString&) override {
         dialogosArchivo.push_back(nombre);
+        if (mientrasElige)
+            mientrasElige();
         return tomar(archivos);
     }
 
     QString elegirCarpeta(QWidget*, const QString& titulo) override {
         dialogosCarpeta.push_back(titulo);
+        if (mientrasElige)
+            mientrasElige();
         return tomar(carpetas);
     }
 

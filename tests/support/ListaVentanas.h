@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 
 #include "platform/WindowSystem.h"
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 // The main window's list of browser windows, as the window tests read it.
 namespace tarvelo::test {

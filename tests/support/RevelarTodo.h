@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 namespace tarvelo::test {
 

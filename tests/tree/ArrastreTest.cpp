@@ -15,16 +15,16 @@
 
 #include <memory>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
 #include "tree/TaskStore.h"
 #include "tree/TaskTreeModel.h"
 #include "tree/frmDetalles.h"
-#include "window/ArrastreTareas.h"
-#include "window/frmPpal.h"
+#include "tree/ArrastreTareas.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -70,6 +70,9 @@ class ArrastreTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDir> dir;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
 
     QTreeView* vista(const QString& nombre) { return ppal->findChild<QTreeView*>(nombre); }
@@ -135,14 +138,14 @@ class ArrastreTest : public QObject {
         args << QStringLiteral("mouseup") << QStringLiteral("1");
         if (ctrl)
             args << QStringLiteral("keyup") << QStringLiteral("ctrl");
-        ppal->nodArrastrado = kNoNode;
+        ppal->arrastre()->impedirArrastre();
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), args);
         QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 20000);
         QCOMPARE(xdotool.exitCode(), 0);
         // The press set the dragged node and the button is up again.
         QTRY_VERIFY_WITH_TIMEOUT(
-            ppal->nodArrastrado != kNoNode && QGuiApplication::mouseButtons() == Qt::NoButton,
+            ppal->arrastre()->arrastrable() && QGuiApplication::mouseButtons() == Qt::NoButton,
             20000);
     }
 
@@ -164,19 +167,17 @@ class ArrastreTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-arrastre.log")));
     }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().idiomaActual = "English";
-        app().posVentanas[POS_PPAL] = {150, 150};
+        run.dataDir = dir->path();
+        run.idiomaActual = "English";
+        run.posVentanas[POS_PPAL] = {150, 150};
         dir->write("Tareas.mwl", tareasDePrueba());
-        app().dicOpciones.set("optIniPag", "0");
-        MessageBox::clearTestState();
-        ppal = std::make_unique<frmPpal>();
+        run.dicOpciones.set("optIniPag", "0");
+        dialogos.limpiar();
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -241,20 +242,19 @@ class ArrastreTest : public QObject {
         QFETCH(QString, esperado);
         QFETCH(QStringList, lista);
         QCOMPARE(filas(), sl({"Empty", "News", "Aardvark", "Home"}));
-        QVERIFY(!ppal->flgTrvSucio);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
 
         QTreeView* vo = vista(desde);
         QTreeView* vd = vista(hasta);
         arrastrar(vo, punto(vo, origen), vd, punto(vd, destino), ctrl);
-        QCOMPARE(ppal->nodArrastrado, nodo(origen));
+        QCOMPARE(ppal->arrastre()->nodoArrastrado(), nodo(origen));
 
         QCOMPARE(arbol(), esperado);
         QCOMPARE(filas(), lista);
         QCOMPARE(ppal->arrastre()->resalteArbol(), kNoNode);
         QCOMPARE(ppal->arrastre()->resalteLista(), -1);
-        QVERIFY(ppal->flgExpandTrv);
-        QVERIFY(MessageBox::answered().empty());
-        QCOMPARE(ppal->flgTrvSucio, movido);
+        QVERIFY(dialogos.cajas.empty());
+        QCOMPARE(ppal->tareas().flgTrvSucio(), movido);
         if (movido) {
             // The moved entry is selected in the tree and in the list.
             QCOMPARE(ppal->claveNodoSeleccionado(), origen);
@@ -270,9 +270,9 @@ class ArrastreTest : public QObject {
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
         QTest::mouseClick(trv()->viewport(), Qt::LeftButton, Qt::ControlModifier, p);
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
-        QCOMPARE(ppal->strNodoActual, QStringLiteral("C2"));
-        QVERIFY(ppal->flgArrastrable);
-        QCOMPARE(ppal->nodArrastrado, nodo(QStringLiteral("C2")));
+        QCOMPARE(ppal->strNodoActual(), QStringLiteral("C2"));
+        QVERIFY(ppal->arrastre()->arrastrable());
+        QCOMPARE(ppal->arrastre()->nodoArrastrado(), nodo(QStringLiteral("C2")));
         QCOMPARE(filas(), sl({"Daily", "Sub"}));
     }
 

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "app/Aplicacion.h"
-#include "app/MessageBox.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "browser/AperturaPaginas.h"
 #include "support/TempDir.h"
 #include "tree/ResultadosBusquedaModel.h"
@@ -20,7 +20,7 @@
 #include "tree/TaskStore.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
-#include "window/frmPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -70,6 +70,9 @@ class frmBuscarWidgetTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDir> dir;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
     QPointer<frmBuscar> buscar;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -107,29 +110,26 @@ class frmBuscarWidgetTest : public QObject {
     std::string visita(const char* key) {
         return tag::split(ppal->tree().node(nodo(key)).tag).at(4);
     }
-    MessageBox::Shown ultimaCaja() {
-        return MessageBox::answered().empty() ? MessageBox::Shown{} : MessageBox::answered().back();
+    test::DialogosDePrueba::Caja ultimaCaja() {
+        return dialogos.cajas.empty() ? test::DialogosDePrueba::Caja{} : dialogos.cajas.back();
     }
 
   private slots:
     void initTestCase() {
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-buscar-boxes.log")));
     }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().idiomaActual = "English";
-        app().posVentanas[POS_PPAL] = {150, 150};
-        app().posVentanas[POS_BUSCAR] = {600, 900};
+        run.dataDir = dir->path();
+        run.idiomaActual = "English";
+        run.posVentanas[POS_PPAL] = {150, 150};
+        run.posVentanas[POS_BUSCAR] = {600, 900};
         dir->write("Tareas.mwl", tareasDePrueba());
-        app().dicOpciones.set("optIniPag", "0");
-        MessageBox::clearTestState();
+        run.dicOpciones.set("optIniPag", "0");
+        dialogos.limpiar();
         lanzados.clear();
-        AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
-        ppal = std::make_unique<frmPpal>();
-        ppal->pausaPaginasMs = 20;
+        paginas.alLanzar = ([this](const QString& a, int d) { lanzados.append({a, d}); });
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -151,7 +151,6 @@ class frmBuscarWidgetTest : public QObject {
         if (ppal && ppal->detalles())
             delete ppal->detalles();
         ppal.reset();
-        AperturaPaginas::setLanzador({});
         dir.reset();
     }
 
@@ -160,7 +159,7 @@ class frmBuscarWidgetTest : public QObject {
         QCOMPARE(modelo()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Address"));
         QCOMPARE(boton("Buscar")->toolTip(), QStringLiteral("Search for the text"));
         // A second click of the main toolbar's button brings back the same window.
-        QCOMPARE(frmBuscar::mostrar(*ppal), buscar.data());
+        QCOMPARE(frmBuscar::mostrar({run, dialogos, ppal->tareas(), *ppal}), buscar.data());
         QCOMPARE(ppal->findChildren<frmBuscar*>().size(), 1);
     }
 
@@ -180,10 +179,10 @@ class frmBuscarWidgetTest : public QObject {
         QFETCH(QStringList, esperadas);
         txt()->setText(texto);
         // A queued answer left unused shows that no box came up.
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         QTest::keyClick(txt(), Qt::Key_Return);
         QCOMPARE(claves(), esperadas);
-        QVERIFY(MessageBox::answered().empty());
+        QVERIFY(dialogos.cajas.empty());
         QVERIFY(txt()->isEnabled());
     }
 
@@ -203,7 +202,7 @@ class frmBuscarWidgetTest : public QObject {
     }
 
     void nothingFoundTellsSo() {
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         buscarTexto("no such text");
         QCOMPARE(claves(), QStringList());
         QCOMPARE(ultimaCaja().icon, QMessageBox::Information);
@@ -243,7 +242,7 @@ class frmBuscarWidgetTest : public QObject {
         seleccionar({"C2", "C5"});
         lsv()->setCurrentIndex(modelo()->index(filaDe("C2"), 0));
         seleccionar({"C2", "C5"});
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         buscar->LanzarEditPorMenu();
         QCOMPARE(ultimaCaja().icon, QMessageBox::Warning);
         QCOMPARE(ultimaCaja().text, QStringLiteral("Choose a single row to edit."));
@@ -265,9 +264,9 @@ class frmBuscarWidgetTest : public QObject {
     void deleteAsksOnceAndStopsAtAGoneEntry() {
         buscarTexto("");
         seleccionar({"C2", "P3", "P2", "P6"});
-        MessageBox::setNextAnswer(QMessageBox::Yes);
+        dialogos.respuestas.push_back(QMessageBox::Yes);
         boton("Eliminar")->trigger();
-        QCOMPARE(MessageBox::answered().size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
         QCOMPARE(ultimaCaja().icon, QMessageBox::Question);
         QCOMPARE(ultimaCaja().defaultButton, QMessageBox::No);
         // News went with Daily, Sub and Deep; Home went; the run stopped at
@@ -277,7 +276,7 @@ class frmBuscarWidgetTest : public QObject {
         QCOMPARE(nodo("P3"), kNoNode);
         QVERIFY(nodo("P6") != kNoNode);
         QCOMPARE(claves(), sl({"CR", "C5", "P5", "P2", "C3", "P4", "P6"}));
-        QVERIFY(ppal->flgTrvSucio);
+        QVERIFY(ppal->tareas().flgTrvSucio());
         QVERIFY(buscar->isVisible());
     }
 
@@ -286,10 +285,10 @@ class frmBuscarWidgetTest : public QObject {
         lsv()->setFocus();
         QTest::keyClick(lsv(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(lsv()->selectionModel()->selectedRows().size(), 9);
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialogos.respuestas.push_back(QMessageBox::Ok);
         QTest::keyClick(lsv(), Qt::Key_Insert, Qt::ControlModifier);
         QCOMPARE(ultimaCaja().text, QStringLiteral("Choose a single row to edit."));
-        MessageBox::setNextAnswer(QMessageBox::No);
+        dialogos.respuestas.push_back(QMessageBox::No);
         QTest::keyClick(lsv(), Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(ultimaCaja().title, QStringLiteral("Delete"));
         QCOMPARE(claves().size(), 9);

@@ -21,9 +21,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/Aplicacion.h"
+#include "support/AperturaRegistrada.h"
 #include "app/FiltroX11.h"
-#include "app/MessageBox.h"
+#include "support/DialogosDePrueba.h"
 #include "browser/AperturaPaginas.h"
 #include "lang/Textos.h"
 #include "platform/x11/X11WindowSystem.h"
@@ -35,8 +35,8 @@
 #include "window/BarraPpal.h"
 #include "window/ImagenSvg.h"
 #include "window/Twips.h"
-#include "window/VentanasPpal.h"
-#include "window/frmPpal.h"
+#include "browser/VentanasPpal.h"
+#include "app/frmPpal.h"
 
 using namespace tarvelo;
 using platform::WindowId;
@@ -64,6 +64,9 @@ class BarraPpalTest : public QObject {
     std::unique_ptr<VentanasX11DeQt> x11;
     platform::X11WindowSystem* ws = nullptr;
     std::unique_ptr<test::TempDir> dir;
+    Ejecucion run;
+    test::DialogosDePrueba dialogos;
+    test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
     QList<QPair<QString, int>> lanzados;
 
@@ -129,30 +132,28 @@ class BarraPpalTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("TARVELO_TEST_MESSAGEBOX_LOG",
-                QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvelo-barra-boxes.log")));
         x11 = std::make_unique<VentanasX11DeQt>(0);
         ws = x11->get();
         QVERIFY(ws);
     }
 
-    void cleanupTestCase() { app().windowSystem = nullptr; }
+    void cleanupTestCase() { run.windowSystem = nullptr; }
 
     void init() {
         dir = std::make_unique<test::TempDir>();
-        app().dataDir = dir->path();
-        app().idiomaActual = "English";
-        app().posVentanas[POS_PPAL] = {150, 150};
-        app().windowSystem = ws;
-        app().claseNavegador = kClase;
-        app().dicOpciones.set("optIniPag", "0");
-        app().dicOpciones.set("optExeJyC", "0");
-        MessageBox::clearTestState();
+        run.dataDir = dir->path();
+        run.idiomaActual = "English";
+        run.posVentanas[POS_PPAL] = {150, 150};
+        run.windowSystem = ws;
+        run.claseNavegador = kClase;
+        run.dicOpciones.set("optIniPag", "0");
+        run.dicOpciones.set("optExeJyC", "0");
+        dialogos.limpiar();
         lanzados.clear();
-        AperturaPaginas::setLanzador([this](const QString& a, int d) { lanzados.append({a, d}); });
+        paginas.alLanzar = ([this](const QString& a, int d) { lanzados.append({a, d}); });
         // The pointer starts inside the window, which thus stays extended.
         apuntarGlobal(twips::aPixeles(150, 150) + QPoint(100, 300));
-        ppal = std::make_unique<frmPpal>();
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -163,21 +164,20 @@ class BarraPpalTest : public QObject {
         if (ppal && ppal->detalles())
             delete ppal->detalles();
         ppal.reset();
-        AperturaPaginas::setLanzador({});
         dir.reset();
     }
 
     void pointerCollapsesAndExtendsTheWindowAndShowsOneIconAtATime() {
         // Inside the window the pointer check leaves it extended.
         ppal->VigilarPuntero();
-        QVERIFY(ppal->flgExtendido);
+        QVERIFY(ppal->barra()->estado().flgExtendido());
         const int altoCarga = ppal->height();
 
         // Outside, the keyboard timer's pointer check collapses it to the strip.
         apuntarGlobal(ppal->geometry().bottomRight() + QPoint(200, 0));
         QTRY_COMPARE_WITH_TIMEOUT(ppal->height(), altoContraido(), 10000);
-        QVERIFY(!ppal->flgExtendido);
-        QVERIFY(ppal->flgAcomodar);
+        QVERIFY(!ppal->barra()->estado().flgExtendido());
+        QVERIFY(ppal->barra()->estado().flgAcomodar());
 
         // Along the strip: only the icon under the pointer, in twips from the
         // window's left (the title picture starts at -30).
@@ -194,7 +194,7 @@ class BarraPpalTest : public QObject {
                              [&] { return iconosVisibles() == QList<int>{0}; }));
         QVERIFY(apuntarHasta(twips::aPixeles(150, 120),
                              [&] { return ppal->height() == altoExtendido(); }));
-        QVERIFY(ppal->flgExtendido);
+        QVERIFY(ppal->barra()->estado().flgExtendido());
         QVERIFY(ppal->height() <= altoCarga);
 
         // Off the strip into the window: the icon goes, the window stays.
@@ -292,7 +292,7 @@ class BarraPpalTest : public QObject {
         QVERIFY(ppal->isMaximized());
         ppal->ExtenderContraer();
         QCOMPARE(ppal->height(), ppal->screen()->geometry().height());
-        QVERIFY(ppal->flgExtendido);
+        QVERIFY(ppal->barra()->estado().flgExtendido());
 
         QVERIFY(sobreHasta(control(2), [&] { return !control(2)->isHidden(); }));
         boton("click");
@@ -329,15 +329,15 @@ class BarraPpalTest : public QObject {
     void closeButtonAsksFirst() {
         std::size_t preguntas = 0;
         for (const auto respuesta : {QMessageBox::No, QMessageBox::Yes}) {
-            MessageBox::setNextAnswer(respuesta);
+            dialogos.respuestas.push_back(respuesta);
             // Each move shows its own highlight, so none is lost to the
             // merging of pointer motions.
             QVERIFY(sobreHasta(control(2), [&] { return !control(2)->isHidden(); }));
             QVERIFY(sobreHasta(control(3), [&] { return !control(3)->isHidden(); }));
             boton("click");
             ++preguntas;
-            QTRY_COMPARE_WITH_TIMEOUT(MessageBox::answered().size(), preguntas, 10000);
-            QCOMPARE(MessageBox::answered().back().text, campoMensaje(7, 0));
+            QTRY_COMPARE_WITH_TIMEOUT(dialogos.cajas.size(), preguntas, 10000);
+            QCOMPARE(dialogos.cajas.back().text, Textos(run).campoMensaje(7, 0));
             QTRY_COMPARE_WITH_TIMEOUT(ppal->isVisible(), respuesta == QMessageBox::No, 10000);
         }
     }
@@ -428,7 +428,7 @@ class BarraPpalTest : public QObject {
                 ->trigger();
         else
             ppal->Submenues(orden);
-        QCOMPARE(ppal->flgExtendido, !contrae);
+        QCOMPARE(ppal->barra()->estado().flgExtendido(), !contrae);
         QTRY_COMPARE_WITH_TIMEOUT(ppal->height() == altoContraido(), contrae, 10000);
         // Already collapsed, it stays so.
         ppal->Submenues(orden);
