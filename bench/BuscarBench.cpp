@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "ArbolGrande.h"
+#include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "tree/TaskStore.h"
-#include "app/frmPpal.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
 #include "window/DialogosQt.h"

@@ -33,8 +33,7 @@ QString direccionAyuda(const Ejecucion& run, int contexto) {
     return url.toString();
 }
 
-void MostrarAyuda(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas,
-                  int contexto) {
+void MostrarAyuda(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas, int contexto) {
     paginas.abrir(parent, direccionAyuda(run, contexto), 0);
 }
 

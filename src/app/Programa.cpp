@@ -22,8 +22,8 @@
 #include "app/frmSplash.h"
 #include "browser/AperturaPaginas.h"
 #include "browser/Navegador.h"
-#include "browser/VentanasPpal.h"
 #include "browser/PaginaPrueba.h"
+#include "browser/VentanasPpal.h"
 #include "common/DataDir.h"
 #include "lang/Languages.h"
 #include "lang/Textos.h"
@@ -91,7 +91,8 @@ Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialo
     run_.windowSystem = windows_;
     shell_ = std::make_unique<platform::DesktopShell>();
     run_.shell = shell_.get();
-    paginas_ = fabrica ? fabrica(run_, dialogos_) : std::make_unique<AperturaPaginas>(run_, dialogos_);
+    paginas_ =
+        fabrica ? fabrica(run_, dialogos_) : std::make_unique<AperturaPaginas>(run_, dialogos_);
     filtroAyuda_ = std::make_unique<FiltroAyuda>(
         [this](QWidget* parent, int contexto) { MostrarAyuda(parent, run_, *paginas_, contexto); });
     qApp->installEventFilter(filtroAyuda_.get());
@@ -292,8 +293,8 @@ void Programa::descargar(frmPpal& ppal) {
     pintar(cierre);
 
     run_.posVentanas[POS_PPAL] = {twips::deY(ppal.y()), twips::deX(ppal.x())};
-    const SaveResult ini = settings::GuardarIni(
-        run_.dataDir, settings::Layout{run_.idiomaActual, run_.posVentanas});
+    const SaveResult ini =
+        settings::GuardarIni(run_.dataDir, settings::Layout{run_.idiomaActual, run_.posVentanas});
     if (!ini.ok)
         dialogos_.critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
                           titulo());

@@ -32,13 +32,13 @@
 #include "browser/VentanasPpal.h"
 #include "import/ImportacionVentanas.h"
 #include "lang/Textos.h"
+#include "tree/ArrastreTareas.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
 #include "tree/Tag.h"
 #include "tree/TaskTreeModel.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
-#include "tree/ArrastreTareas.h"
 #include "window/DialogChrome.h"
 #include "window/Espera.h"
 #include "window/ImagenSvg.h"
@@ -828,8 +828,7 @@ void frmPpal::Editar() {
     }
     const TaskNode& n = tree_.node(id);
     if (id == tree_.root()) {
-        dialogos_.aviso(this, textos().campoMensaje(3, 0) + q(n.text),
-                        textos().campoMensaje(3, 1));
+        dialogos_.aviso(this, textos().campoMensaje(3, 0) + q(n.text), textos().campoMensaje(3, 1));
         return;
     }
     barra_->contraerSiExtendida();
@@ -955,10 +954,9 @@ void frmPpal::clicIr() {
 }
 
 void frmPpal::clicBrowse() {
-    const QString archivo =
-        dialogos_.elegirArchivo(this, QStringLiteral("cdgBrowse"),
-                                filtrosQt(cdgBrowse_->property("filter").toString()),
-                                QStringLiteral("html"));
+    const QString archivo = dialogos_.elegirArchivo(
+        this, QStringLiteral("cdgBrowse"), filtrosQt(cdgBrowse_->property("filter").toString()),
+        QStringLiteral("html"));
     if (archivo.isEmpty())
         return;
     txtUrl_->setText(archivo);

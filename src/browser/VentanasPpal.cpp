@@ -58,8 +58,8 @@ constexpr BotonVentanas kBotones[] = {
 
 }  // namespace
 
-VentanasPpal::VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos,
-                           QTreeWidget* lista, QToolBar* barra)
+VentanasPpal::VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos, QTreeWidget* lista,
+                           QToolBar* barra)
     : QObject(&ppal.ventana),
       ppal_(std::move(ppal)),
       run_(run),

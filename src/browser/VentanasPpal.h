@@ -25,7 +25,6 @@ class QTreeWidget;
 
 namespace tarvelo {
 
-
 // The browser-window list of the main window on screen: lsvResultados shows
 // the tracker's rows, the toolbar tlbWndSel, the keys, the pop-up menu and a
 // double-click command the selected windows, and the keyboard timer's ticks

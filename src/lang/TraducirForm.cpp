@@ -277,12 +277,15 @@ void TraducirForm(QWidget* window, const BuscarCaption& buscar, bool cambioIdiom
 
 void TraducirForm(QWidget* window, const Ejecucion& run) {
     const auto file = lang::CaptionFile::load(run.dataDir, run.idiomaActual);
-    TraducirForm(window, [&file](const QString& id) {
-        QStringList fields;
-        for (const std::string& f : file.lookup(id.toStdString()).campos)
-            fields << QString::fromStdString(f);
-        return fields;
-    }, run.flgCambioIdioma);
+    TraducirForm(
+        window,
+        [&file](const QString& id) {
+            QStringList fields;
+            for (const std::string& f : file.lookup(id.toStdString()).campos)
+                fields << QString::fromStdString(f);
+            return fields;
+        },
+        run.flgCambioIdioma);
 }
 
 QStringList filtrosQt(const QString& filtro) {

@@ -116,8 +116,7 @@ bool ArrastreTareas::filtrar(QObject* watched, QEvent* event) {
             inicio_ = m->position().toPoint();
             const QModelIndex i = vista->indexAt(inicio_);
             // A press on an entry that may be dragged clears the view's drop highlight.
-            if (i.isValid() &&
-                (vista == lsv_ || modeloArbol_->nodeAt(i) != tareas_.tree().root()))
+            if (i.isValid() && (vista == lsv_ || modeloArbol_->nodeAt(i) != tareas_.tree().root()))
                 marcar(vista, {});
             return false;
         }
@@ -224,8 +223,7 @@ void ArrastreTareas::soltar(QDropEvent* e, bool enLista) {
         // Onto a row: the row's entry is the target. Onto empty area of the
         // list nothing moves.
         const int fila = resalteLista();
-        marcar(trv_, fila >= 0 ? modeloArbol_->indexOf(modeloLista_->nodeAt(fila))
-                               : QModelIndex());
+        marcar(trv_, fila >= 0 ? modeloArbol_->indexOf(modeloLista_->nodeAt(fila)) : QModelIndex());
     }
     const NodeId destino = resalteArbol();
     marcar(trv_, {});

@@ -312,9 +312,7 @@ bool frmDetalles::camposGuardables() {
     for (const QString& c : campos)
         bytesTag += aArchivo(c).toUtf8().size();
     if (bytesTag + 1 > kMaxBytes || txtNombre_->text().toUtf8().size() > kMaxBytes) {
-        s_.dialogos.aviso(this,
-                          Textos(s_.run).campoMensaje(113, 0).arg(kMaxBytes),
-                          windowTitle());
+        s_.dialogos.aviso(this, Textos(s_.run).campoMensaje(113, 0).arg(kMaxBytes), windowTitle());
         return false;
     }
     return true;
@@ -325,7 +323,8 @@ bool frmDetalles::AplicarDetalles() {
     if (txtCarpetaSel_->text().isEmpty() || txtNombre_->text().isEmpty() ||
         (pagina && txtURL_->text().isEmpty())) {
         const int id = pagina ? 31 : 30;
-        s_.dialogos.aviso(this, Textos(s_.run).campoMensaje(id, 0), Textos(s_.run).campoMensaje(id, 1));
+        s_.dialogos.aviso(this, Textos(s_.run).campoMensaje(id, 0),
+                          Textos(s_.run).campoMensaje(id, 1));
         return false;
     }
     if (!camposGuardables())
@@ -346,9 +345,9 @@ bool frmDetalles::AplicarDetalles() {
     if (Accion != u"Edición") {
         const std::optional<std::string> clave = tree.newKey(TipoACrear.toStdString().at(0));
         if (!clave) {
-            s_.dialogos.aviso(this,
-                              Textos(s_.run).campoMensaje(115, 0).arg(TipoACrear + QStringLiteral("7FFF")),
-                              windowTitle());
+            s_.dialogos.aviso(
+                this, Textos(s_.run).campoMensaje(115, 0).arg(TipoACrear + QStringLiteral("7FFF")),
+                windowTitle());
             return false;
         }
         ClaveActual = q(*clave);

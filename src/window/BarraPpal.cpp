@@ -12,11 +12,11 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "platform/WindowSystem.h"
 #include "window/DialogChrome.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Twips.h"
-#include "platform/WindowSystem.h"
 
 namespace tarvelo {
 
@@ -145,8 +145,9 @@ void BarraPpal::ResaltarControles(int x, int y) {
     std::array<bool, 4> visibles{};
     for (std::size_t i = 0; i < imgControls_.size(); ++i)
         visibles[i] = !imgControls_[i]->isHidden();
-    const std::array<bool, 4> nuevos = window::ResaltarControles(
-        acciones_.controles(), x, y, estadoVentana() == window::EstadoVentana::Maximizada, visibles);
+    const std::array<bool, 4> nuevos =
+        window::ResaltarControles(acciones_.controles(), x, y,
+                                  estadoVentana() == window::EstadoVentana::Maximizada, visibles);
     for (std::size_t i = 0; i < imgControls_.size(); ++i)
         imgControls_[i]->setVisible(nuevos[i]);
 }
@@ -191,7 +192,8 @@ bool BarraPpal::eventFilter(QObject* watched, QEvent* event) {
         // Dragged over the inactive title, the data only brings up icon 1
         // when it lies over that icon's span.
         auto* d = static_cast<QDropEvent*>(event);
-        if (window::MostrarMiniTB(acciones_.controles(), twips::deX(d->position().toPoint().x())) == 1)
+        if (window::MostrarMiniTB(acciones_.controles(), twips::deX(d->position().toPoint().x())) ==
+            1)
             imgMiniTB_[1]->show();
         if (tipo == QEvent::DragEnter)
             d->accept();
@@ -283,18 +285,18 @@ void BarraPpal::clicControl(int indice) {
     switch (indice) {
         case 0:
             if (auto c = estado_.clicAncho(estadoVentana(), twips::deX(ppal_.x()), pantallaAncho)) {
-                            aplicarAspecto();
+                aplicarAspecto();
                 aplicarCambio(*c);
             }
             break;
         case 1:
             estado_.clicMinimizar();
-                    minimizar();
+            minimizar();
             break;
         case 2: {
             const window::CambioVentana c = estado_.clicMaximizarRestaurar(
                 estadoVentana(), twips::deX(ppal_.normalGeometry().width()), pantallaAncho);
-                    aplicarAspecto();
+            aplicarAspecto();
             aplicarCambio(c);
             // Hidden while maximised; the pointer check hides it again once
             // the pointer is elsewhere.

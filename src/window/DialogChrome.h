@@ -36,10 +36,10 @@ class DialogChrome : public QObject {
     Q_OBJECT
   public:
     struct Opciones {
-        int posVentana = -1;         // entry of PosVentanas, -1 for none
-        bool tituloInactivo = true;  // has imgTítuloSF
-        bool arrastrable = true;     // moves by the title
-        QPoint posEtiqueta{30, 30};  // lblTitulo's left and top, twips
+        int posVentana = -1;                // entry of PosVentanas, -1 for none
+        bool tituloInactivo = true;         // has imgTítuloSF
+        bool arrastrable = true;            // moves by the title
+        QPoint posEtiqueta{30, 30};         // lblTitulo's left and top, twips
         PosVentanas* posiciones = nullptr;  // the run's PosVentanas
     };
 

@@ -24,18 +24,18 @@
 
 #include <map>
 
-#include "support/AperturaRegistrada.h"
 #include "app/Comandos.h"
-#include "support/DialogosDePrueba.h"
 #include "app/Programa.h"
 #include "app/frmMenuPpal.h"
+#include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "lang/TraducirForm.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
 #include "window/Twips.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -280,7 +280,8 @@ class AppWidgetTest : public QObject {
         d.setObjectName(s("frmPrueba"));
         d.setWindowTitle(s("Chrome"));
         d.resize(300, 200);
-        DialogChrome* chrome = DialogChrome::crear(&d, {POS_BUSCAR, true, true, {30, 30}, &run.posVentanas});
+        DialogChrome* chrome =
+            DialogChrome::crear(&d, {POS_BUSCAR, true, true, {30, 30}, &run.posVentanas});
         chrome->cargar();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d, 30000));
@@ -449,8 +450,8 @@ class AppWidgetTest : public QObject {
         p.menu()->mnu_Ayud->hide();
 
         std::vector<std::pair<QString, int>> abiertas;
-        paginas->alLanzar = (
-            [&](const QString& address, int digito) { abiertas.emplace_back(address, digito); });
+        paginas->alLanzar =
+            ([&](const QString& address, int digito) { abiertas.emplace_back(address, digito); });
 
         p.submenu(s("TVLWebFAQ"));
         p.submenu(s(""));

@@ -20,10 +20,11 @@
 #include <fstream>
 #include <memory>
 
-#include "support/AperturaRegistrada.h"
-#include "support/DialogosDePrueba.h"
+#include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "import/ImportacionVentanas.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
@@ -31,7 +32,6 @@
 #include "tree/TaskStore.h"
 #include "tree/TaskTreeModel.h"
 #include "tree/frmDetalles.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 

@@ -15,14 +15,16 @@
 #include <functional>
 #include <memory>
 
-#include "support/AperturaRegistrada.h"
 #include "app/FiltroX11.h"
-#include "support/DialogosDePrueba.h"
+#include "app/frmPpal.h"
 #include "browser/BrowserDisplay.h"
 #include "browser/Navegador.h"
 #include "browser/PaginaPrueba.h"
+#include "browser/VentanasPpal.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
 #include "support/TempDir.h"
@@ -30,8 +32,6 @@
 #include "tree/TaskStore.h"
 #include "tree/frmDetalles.h"
 #include "window/BarraPpal.h"
-#include "browser/VentanasPpal.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 using platform::WindowId;
@@ -118,8 +118,7 @@ class VentanasFirefoxTest : public QObject {
         QVERIFY2(!run.rutaNavegador.empty(), "firefox-esr is the default for HTML");
         const auto prueba = browser::rutaPaginaPrueba(dir->path());
         QVERIFY(browser::CrearPaginaPruebaConReintentos(prueba));
-        run.claseNavegador =
-            browser::ObtenerClaseNavegador(*shell, *ws, run.rutaNavegador, prueba);
+        run.claseNavegador = browser::ObtenerClaseNavegador(*shell, *ws, run.rutaNavegador, prueba);
         QCOMPARE(QString::fromStdString(run.claseNavegador), QStringLiteral("firefox-esr"));
 
         // Three ticked pages under the root.
@@ -189,8 +188,7 @@ class VentanasFirefoxTest : public QObject {
         const WindowId frente = listada(kTitulos[1]);
         QVERIFY(frente);
         ws->bringToTop(frente);
-        QVERIFY(
-            hasta([&] { return ws->findWindow(run.claseNavegador, std::nullopt) == frente; }));
+        QVERIFY(hasta([&] { return ws->findWindow(run.claseNavegador, std::nullopt) == frente; }));
         const int fila = lista()->indexOfTopLevelItem(filaDe(frente));
         const WindowId siguiente =
             lista()->topLevelItem((fila + 1) % lista()->topLevelItemCount())->text(1).toUInt();

@@ -14,17 +14,17 @@
 #include <functional>
 #include <memory>
 
-#include "support/AperturaRegistrada.h"
 #include "app/FiltroX11.h"
-#include "support/DialogosDePrueba.h"
+#include "app/frmPpal.h"
+#include "browser/VentanasPpal.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
 #include "tree/frmDetalles.h"
-#include "browser/VentanasPpal.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 using platform::WindowId;

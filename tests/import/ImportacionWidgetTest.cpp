@@ -9,14 +9,14 @@
 #include <memory>
 #include <optional>
 
+#include "app/frmPpal.h"
+#include "import/ImportacionVentanas.h"
 #include "support/AperturaRegistrada.h"
 #include "support/DialogosDePrueba.h"
-#include "import/ImportacionVentanas.h"
 #include "support/TempDir.h"
 #include "tree/PageListModel.h"
 #include "tree/TaskStore.h"
 #include "tree/frmDetalles.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -48,8 +48,7 @@ class ImportacionWidgetTest : public QObject {
     std::size_t nodos() { return ppal->tree().collectionOrder().size(); }
 
   private slots:
-    void initTestCase() {
-    }
+    void initTestCase() {}
 
     void init() {
         dir = std::make_unique<test::TempDir>();

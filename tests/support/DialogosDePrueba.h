@@ -36,8 +36,7 @@ class DialogosDePrueba : public Dialogos {
     std::function<void()> mientrasElige;
 
     QMessageBox::StandardButton mostrar(QWidget*, QMessageBox::Icon icon, const QString& texto,
-                                        const QString& titulo,
-                                        QMessageBox::StandardButtons buttons,
+                                        const QString& titulo, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override {
         cajas.push_back({icon, titulo, texto, buttons, defaultButton});
         if (!respuestas.empty()) {

@@ -4,8 +4,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "platform/WindowSystem.h"
 #include "app/frmPpal.h"
+#include "platform/WindowSystem.h"
 
 // The main window's list of browser windows, as the window tests read it.
 namespace tarvelo::test {

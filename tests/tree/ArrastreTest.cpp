@@ -15,16 +15,16 @@
 
 #include <memory>
 
+#include "app/frmPpal.h"
 #include "support/AperturaRegistrada.h"
 #include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
+#include "tree/ArrastreTareas.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
 #include "tree/TaskStore.h"
 #include "tree/TaskTreeModel.h"
 #include "tree/frmDetalles.h"
-#include "tree/ArrastreTareas.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -166,8 +166,7 @@ class ArrastreTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-    }
+    void initTestCase() {}
 
     void init() {
         dir = std::make_unique<test::TempDir>();

@@ -11,16 +11,16 @@
 
 #include <memory>
 
+#include "app/frmPpal.h"
+#include "browser/AperturaPaginas.h"
 #include "support/AperturaRegistrada.h"
 #include "support/DialogosDePrueba.h"
-#include "browser/AperturaPaginas.h"
 #include "support/TempDir.h"
 #include "tree/ResultadosBusquedaModel.h"
 #include "tree/Tag.h"
 #include "tree/TaskStore.h"
 #include "tree/frmBuscar.h"
 #include "tree/frmDetalles.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 
@@ -115,8 +115,7 @@ class frmBuscarWidgetTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-    }
+    void initTestCase() {}
 
     void init() {
         dir = std::make_unique<test::TempDir>();

@@ -21,12 +21,14 @@
 #include <functional>
 #include <memory>
 
-#include "support/AperturaRegistrada.h"
 #include "app/FiltroX11.h"
-#include "support/DialogosDePrueba.h"
+#include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
+#include "browser/VentanasPpal.h"
 #include "lang/Textos.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "support/AperturaRegistrada.h"
+#include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
 #include "tree/TaskTree.h"
@@ -35,8 +37,6 @@
 #include "window/BarraPpal.h"
 #include "window/ImagenSvg.h"
 #include "window/Twips.h"
-#include "browser/VentanasPpal.h"
-#include "app/frmPpal.h"
 
 using namespace tarvelo;
 using platform::WindowId;
