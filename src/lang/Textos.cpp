@@ -6,7 +6,7 @@ namespace tarvelo {
 
 QStringList Textos::LeerMensaje(int id) const {
     QStringList out;
-    for (const std::string& f : lang::LeerMensaje(run_.dataDir, run_.idiomaActual, id).campos)
+    for (const std::string& f : lang::LeerMensaje(idioma_.dataDir, idioma_.idiomaActual, id).campos)
         out << QString::fromStdString(f);
     return out;
 }

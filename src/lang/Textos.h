@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "settings/Ejecucion.h"
+#include "lang/Idioma.h"
 
 // The language files seen from the windows: QString in, QString out.
 namespace tarvelo {
@@ -12,7 +12,7 @@ namespace tarvelo {
 // language switch takes effect at the next message.
 class Textos {
   public:
-    explicit Textos(const Ejecucion& run) : run_(run) {}
+    explicit Textos(const Idioma& idioma) : idioma_(idioma) {}
 
     // The fields of message id in IdiomaActual.
     QStringList LeerMensaje(int id) const;
@@ -20,7 +20,7 @@ class Textos {
     QString campoMensaje(int id, int i) const;
 
   private:
-    const Ejecucion& run_;
+    const Idioma& idioma_;
 };
 
 }  // namespace tarvelo

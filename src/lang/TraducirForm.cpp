@@ -275,7 +275,7 @@ void TraducirForm(QWidget* window, const BuscarCaption& buscar, bool cambioIdiom
         arbol->seleccionarNodo(seleccionado);
 }
 
-void TraducirForm(QWidget* window, const Ejecucion& run) {
+void TraducirForm(QWidget* window, const Idioma& run) {
     const auto file = lang::CaptionFile::load(run.dataDir, run.idiomaActual);
     TraducirForm(
         window,

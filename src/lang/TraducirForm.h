@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "settings/Ejecucion.h"
+#include "lang/Idioma.h"
 
 class QWidget;
 
@@ -30,7 +30,7 @@ class ArbolConSeleccion {
 };
 
 // Applies the caption file of IdiomaActual to the window and its controls.
-void TraducirForm(QWidget* window, const Ejecucion& run);
+void TraducirForm(QWidget* window, const Idioma& idioma);
 // The same with a given lookup (tests, or a caption file already read).
 // After the run's first language switch (cambioIdioma) the root folder of a
 // window holding the task tree is renamed too.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/SafeFile.h"
+#include "window/PosVentanas.h"
 
 // The layout file Tvl.ini: the current language and the top and left, in
 // twips, of five windows, six lines:
@@ -14,24 +15,6 @@
 //   [Ppl]=705;6000   (frmPpal, then [Dtl] [Exi] [Cfg] [Bsr])
 // Each tag is six characters; the reader goes by that length and by the order
 // of the lines, not by the tags.
-namespace tarvelo {
-
-// Top and left, in twips, of the five windows that remember their place.
-struct PosVentana {
-    int top = 0;
-    int left = 0;
-};
-enum PosVentanaIndex : int {
-    POS_PPAL = 0,
-    POS_DETALLES = 1,
-    POS_EXE = 2,
-    POS_CONFIG = 3,
-    POS_BUSCAR = 4
-};
-using PosVentanas = std::array<PosVentana, 5>;
-
-}  // namespace tarvelo
-
 namespace tarvelo::settings {
 
 struct Layout {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "settings/Layout.h"
+#include "window/PosVentanas.h"
 
 class QLabel;
 class QWidget;

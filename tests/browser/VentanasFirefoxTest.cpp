@@ -17,13 +17,13 @@
 
 #include "app/FiltroX11.h"
 #include "app/frmPpal.h"
+#include "browser/AperturaPaginas.h"
 #include "browser/BrowserDisplay.h"
 #include "browser/Navegador.h"
 #include "browser/PaginaPrueba.h"
 #include "browser/VentanasPpal.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
-#include "support/AperturaRegistrada.h"
 #include "support/DialogosDePrueba.h"
 #include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
@@ -55,7 +55,8 @@ class VentanasFirefoxTest : public QObject {
     std::unique_ptr<test::TempDir> dir;
     Ejecucion run;
     test::DialogosDePrueba dialogos;
-    test::AperturaRegistrada paginas{run, dialogos};
+    // The real launcher: the pages reach firefox-esr.
+    AperturaPaginas paginas{run, dialogos};
     std::unique_ptr<frmPpal> ppal;
     std::set<pid_t> pids;
 
