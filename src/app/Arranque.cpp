@@ -2,7 +2,13 @@
 
 namespace tarvelo {
 
+// A request to end is honoured between steps; a step that waits (the
+// browser's detection, the pauses of the main window's load) ends its wait early.
 ResultadoArranque Main(PasosArranque& pasos) {
+    auto abandonar = [&pasos] {
+        pasos.abandonar();
+        return ResultadoArranque{false, 0};
+    };
     // The lock that marks the running instance lives in the data directory.
     if (!pasos.prepararDirectorio())
         return {false, 1};
@@ -16,13 +22,21 @@ ResultadoArranque Main(PasosArranque& pasos) {
     pasos.cargarMenu();
     pasos.mostrarSplash();
     pasos.crearPaginaPrueba();
+    if (pasos.finPedido())
+        return abandonar();
     if (!pasos.obtenerNavegador()) {
         pasos.sinNavegador();
         return {false, 1};
     }
+    if (pasos.finPedido())
+        return abandonar();
     pasos.obtenerClaseNavegador();
+    if (pasos.finPedido())
+        return abandonar();
     pasos.leerCfg();
     pasos.cargarPpal();
+    if (pasos.finPedido())
+        return abandonar();
     return {true, 0};
 }
 

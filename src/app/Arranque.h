@@ -33,6 +33,12 @@ class PasosArranque {
     virtual void leerCfg() = 0;
     // frmPpal loaded, the splash unloaded, frmPpal shown on top.
     virtual void cargarPpal() = 0;
+    // True once the program was asked to end (SIGTERM, SIGINT, SIGHUP).
+    virtual bool finPedido() = 0;
+    // Start-up stops for such a request: a loaded main window unloads as at
+    // exit (saving what there is to save), otherwise what start-up made so
+    // far goes (menu, splash, test page).
+    virtual void abandonar() = 0;
 };
 
 // Exit status of a start-up that ends the process at once; the program

@@ -202,13 +202,37 @@ void Programa::obtenerClaseNavegador() {
     if (!windows_)
         return;
     try {
-        browser::Espera espera{[] { return std::chrono::steady_clock::now(); }, esperarPintando};
+        browser::Espera espera{[] { return std::chrono::steady_clock::now(); }, esperarPintando,
+                               [this] { return finPedido(); }};
         run_.claseNavegador =
             browser::ObtenerClaseNavegador(*shell_, *windows_, run_.rutaNavegador,
                                            browser::rutaPaginaPrueba(run_.dataDir), espera);
     } catch (...) {
         run_.claseNavegador.clear();
     }
+}
+
+bool Programa::finPedido() {
+    if (!finPedido_ && senal_ && senal_())
+        finPedido_ = true;
+    return finPedido_;
+}
+
+void Programa::pedirFin() {
+    finPedido_ = true;
+    // Before the main window is up, start-up sees the request between its steps.
+    if (ppal_)
+        ppal_->close();
+}
+
+void Programa::abandonar() {
+    if (ppal_) {
+        ppal_->close();
+        return;
+    }
+    delete menu_;
+    delete splash_;
+    borrarPaginaPrueba();
 }
 
 void Programa::leerCfg() {
@@ -236,6 +260,8 @@ void Programa::cargarPpal() {
             w->setProperty(kPropiedadContextoAyuda, c.second);
     ppal_->Cargar();
     delete splash_;
+    if (finPedido())
+        return;
     ppal_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     ppal_->show();
     ppal_->raise();

@@ -64,6 +64,14 @@ class Programa : public QObject, public PasosArranque {
     void obtenerClaseNavegador() override;
     void leerCfg() override;
     void cargarPpal() override;
+    bool finPedido() override;
+    void abandonar() override;
+
+    // A request to end the program (a signal): start-up stops at its next
+    // step or wait, a running program closes its main window as the window
+    // manager would. senal tells whether a signal arrived meanwhile.
+    void pedirFin();
+    void setSenalDeFin(std::function<bool()> senal) { senal_ = std::move(senal); }
 
     // The unload of the main window: main window hidden, closing notice,
     // PosVentanas[0], GuardarIni, GuardarTareas, every other window unloaded,
@@ -84,6 +92,8 @@ class Programa : public QObject, public PasosArranque {
 
     Ejecucion run_;
     Dialogos& dialogos_;
+    bool finPedido_ = false;
+    std::function<bool()> senal_;
     std::unique_ptr<AperturaPaginas> paginas_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::unique_ptr<VentanasX11DeQt> x11_;

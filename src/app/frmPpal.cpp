@@ -90,12 +90,9 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas)
     crearControles();
     aplicarLayout();
     crearMenusPropios();
-    ventanas_ = new VentanasPpal({*this, [this] { VigilarPuntero(); },
-                                  [this] {
-                                      if (tareas_.flgTrvSucio())
-                                          GuardarTareas();
-                                  }},
-                                 run_, dialogos_, lsvResultados_, tlbWndSel_);
+    ventanas_ =
+        new VentanasPpal({*this, [this] { VigilarPuntero(); }, [this] { guardarPeriodico(); }},
+                         run_, dialogos_, lsvResultados_, tlbWndSel_);
     barra_ = new BarraPpal(*this, *this, run_.windowSystem);
     conectar();
     arrastre_ = new ArrastreTareas(tareas_, *this, modeloArbol_, modeloLista_, trvTareas_,
@@ -434,6 +431,9 @@ void frmPpal::Cargar() {
     if (run_.dicOpciones("optIniPag") == "1")
         AbrirPaginasMarcadas();
     flgExpandTrv_ = true;
+    // Closed during the pauses of the ticked pages: nothing more to start.
+    if (descargado_)
+        return;
     InstalarProcVentana(this);
     tmrTeclado_->start();
     if (tareas_.ultimaCarga().damaged())
@@ -480,13 +480,36 @@ void frmPpal::avisarDanio() {
     dialogos_.aviso(this, texto, textos().campoMensaje(108, 1));
 }
 
+// The timer's save of a changed tree. A failure is told once, and again only
+// after a save has worked; the timer goes on while the box is open, and
+// raises no second one.
+void frmPpal::guardarPeriodico() {
+    if (!tareas_.flgTrvSucio() || avisandoGuardado_)
+        return;
+    const SaveResult r = tareas_.guardar();
+    if (r.ok) {
+        guardadoFallido_ = false;
+        return;
+    }
+    if (guardadoFallido_)
+        return;
+    guardadoFallido_ = true;
+    avisandoGuardado_ = true;
+    avisarGuardadoFallido(r);
+    avisandoGuardado_ = false;
+}
+
+void frmPpal::avisarGuardadoFallido(const SaveResult& r) {
+    const Textos t = textos();
+    dialogos_.critico(this, t.campoMensaje(110, 0) + QLatin1Char('\n') + q(r.error),
+                      t.campoMensaje(110, 1));
+}
+
 bool frmPpal::GuardarTareas() {
     const SaveResult r = tareas_.guardar();
     if (r.ok)
         return true;
-    const Textos t = textos();
-    dialogos_.critico(this, t.campoMensaje(110, 0) + QLatin1Char('\n') + q(r.error),
-                      t.campoMensaje(110, 1));
+    avisarGuardadoFallido(r);
     return false;
 }
 
@@ -936,6 +959,8 @@ void frmPpal::AbrirPaginasMarcadas() {
             claves.push_back(n.key);
     }
     for (const std::string& clave : claves) {
+        if (descargado_)
+            return;
         NodeId id = tree_.find(clave);
         if (id == kNoNode)
             continue;
@@ -943,8 +968,10 @@ void frmPpal::AbrirPaginasMarcadas() {
         const std::string& t = tree_.node(id).tag;
         paginas_.abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
         // The pause lets the browser come up; the window keeps painting but
-        // takes no input meanwhile.
+        // takes no input meanwhile. A close meanwhile ends the run of pages.
         pausaEntrePaginas();
+        if (descargado_)
+            return;
     }
 }
 

@@ -168,6 +168,8 @@ class frmPpal : public QWidget,
     void refrescarTrasIdioma();
     void listar(NodeId carpeta);
     void avisarDanio();
+    void guardarPeriodico();
+    void avisarGuardadoFallido(const SaveResult& r);
     QString rutaCarpeta(NodeId id) const;
     ServiciosArbol servicios() { return {run_, dialogos_, tareas_, *this}; }
     Textos textos() const { return Textos(run_); }
@@ -192,6 +194,8 @@ class frmPpal : public QWidget,
     QMenu* mnuLsvTareas_ = nullptr;
     bool checkEnEsteClic_ = false;
     bool descargado_ = false;
+    bool guardadoFallido_ = false;   // the last periodic save failed and was told
+    bool avisandoGuardado_ = false;  // its box is open
 
     VentanasPpal* ventanas_ = nullptr;
     ArrastreTareas* arrastre_ = nullptr;

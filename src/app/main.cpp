@@ -16,8 +16,10 @@
 namespace {
 
 int senalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t senalFin = 0;
 
 void alTerminar(int) {
+    senalFin = 1;
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(senalPipe[1], &c, 1);
 }
@@ -32,11 +34,11 @@ void cerrarConSenales(tarvelo::Programa& programa) {
         char buffer[16];
         while (::read(senalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        if (QWidget* ppal = programa.ventanaPpal())
-            ppal->close();
-        else
+        programa.pedirFin();
+        if (!programa.ventanaPpal())
             QCoreApplication::quit();
     });
+    programa.setSenalDeFin([] { return senalFin != 0; });
     struct sigaction sa = {};
     sa.sa_handler = alTerminar;
     sigemptyset(&sa.sa_mask);

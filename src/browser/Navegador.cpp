@@ -117,7 +117,7 @@ std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem
                 prueba = *found;
                 break;
             }
-            if (espera.ahora() >= end)
+            if (espera.ahora() >= end || (espera.cancelada && espera.cancelada()))
                 break;
             espera.pausa(kPausaSondeo);
         }
@@ -129,7 +129,8 @@ std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem
     windows.close(prueba->id);
     if (prueba->pid != 0 && prueba->pid == lanzamiento.pid) {
         const auto end = espera.ahora() + kPlazoCierre;
-        while (shell.isRunning(lanzamiento.pid) && espera.ahora() < end)
+        while (shell.isRunning(lanzamiento.pid) && espera.ahora() < end &&
+               !(espera.cancelada && espera.cancelada()))
             espera.pausa(kPausaSondeo);
     }
     return clase;

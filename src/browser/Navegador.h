@@ -26,6 +26,8 @@ struct Navegador {
 struct Espera {
     std::function<std::chrono::steady_clock::time_point()> ahora;
     std::function<void(std::chrono::milliseconds)> pausa;
+    // True when the wait is to end now, e.g. the program was asked to end.
+    std::function<bool()> cancelada = {};
     static Espera real();
 };
 

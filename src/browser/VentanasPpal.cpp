@@ -268,10 +268,16 @@ void VentanasPpal::mostrarPopupsPropios(bool show) {
 }
 
 void VentanasPpal::avisarOcultas(int cuenta) {
+    // The timer runs on while the box is open; its next rebuilds raise no
+    // second box over this one.
+    if (avisando_)
+        return;
+    avisando_ = true;
     const Textos t(run_);
     dialogos_.aviso(&ppal_.ventana,
                     t.campoMensaje(1, 0) + QString::number(cuenta) + t.campoMensaje(1, 1),
                     t.campoMensaje(1, 2));
+    avisando_ = false;
 }
 
 void VentanasPpal::guardarArbolSiSucio() {

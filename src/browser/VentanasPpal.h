@@ -105,6 +105,7 @@ class VentanasPpal : public QObject,
     QMenu* menu_ = nullptr;
     QMetaObject::Connection conexiones_[3];
     bool llenando_ = false;
+    bool avisando_ = false;  // the box of hidden windows is open
     // The application's windows that hide-all hid, to be shown again.
     QList<QPointer<QWidget>> ocultadas_;
 };

@@ -16,10 +16,13 @@ const TareasLoad& Tareas::cargar(const std::string& rootName) {
     tree_.clear();
     carga_ = store_.cargarTareas(tree_, rootName);
     sucio_ = false;
+    cargado_ = true;
     return carga_;
 }
 
 SaveResult Tareas::guardar() {
+    if (!cargado_)
+        return {true, {}};
     SaveResult r = store_.guardarTareas(tree_);
     if (r.ok)
         sucio_ = false;

@@ -29,8 +29,10 @@ class Tareas : private TaskTreeObserver {
     const TareasLoad& ultimaCarga() const { return carga_; }
 
     // GuardarTareas: the whole tree to the file; the mark is cleared only
-    // when the file was written.
+    // when the file was written. Before the first load there is nothing of
+    // the user's to write, and the file is left alone.
     SaveResult guardar();
+    bool cargado() const { return cargado_; }
 
     // flgTrvSucio: the tree changed since it was last loaded or saved.
     bool flgTrvSucio() const { return sucio_; }
@@ -53,6 +55,7 @@ class Tareas : private TaskTreeObserver {
     TaskStore store_;
     TareasLoad carga_;
     bool sucio_ = false;
+    bool cargado_ = false;
 };
 
 }  // namespace tarvelo

@@ -224,7 +224,12 @@ void frmBuscar::AbrirSeleccionadas() {
                                  QString::fromStdString(f.columns[1]), f.columns[6]});
     }
     int digito = 0;
+    // The window may be closed during a pause, by the user or with the main
+    // window: the pages left are not opened then.
+    const QPointer<frmBuscar> viva(this);
     for (const Apertura& a : aperturas) {
+        if (!viva || cerrada_)
+            return;
         s_.ppal.SetHora_Tag(a.clave);
         const auto e = std::find(estados_.begin(), estados_.end(), a.estado);
         if (e != estados_.end())
@@ -348,6 +353,11 @@ bool frmBuscar::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmBuscar::closeEvent(QCloseEvent* event) {
+    cerrada_ = true;
+    QWidget::closeEvent(event);
 }
 
 void frmBuscar::changeEvent(QEvent* event) {

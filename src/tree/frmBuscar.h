@@ -49,6 +49,7 @@ class frmBuscar : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void crearControles();
@@ -65,6 +66,7 @@ class frmBuscar : public QWidget {
     QTreeView* lsvBuscar_ = nullptr;
     QPointer<QMenu> mnuLsvBuscar_;
     std::vector<std::string> estados_;  // message 102, read at load
+    bool cerrada_ = false;
 };
 
 }  // namespace tarvelo

@@ -13,6 +13,9 @@ namespace {
 struct PasosGrabados : PasosArranque {
     std::vector<std::string> hechos;
     bool directorio = true, primera = true, navegador = true;
+    // The step during which the request to end arrives; none when empty.
+    std::string finDurante;
+    bool fin = false;
 
     bool prepararDirectorio() override { return paso("directorio"), directorio; }
     bool esPrimeraInstancia() override { return paso("instancia"), primera; }
@@ -28,8 +31,14 @@ struct PasosGrabados : PasosArranque {
     void obtenerClaseNavegador() override { paso("clase"); }
     void leerCfg() override { paso("leerCfg"); }
     void cargarPpal() override { paso("ppal"); }
+    bool finPedido() override { return fin; }
+    void abandonar() override { paso("abandonar"); }
 
-    void paso(const char* nombre) { hechos.emplace_back(nombre); }
+    void paso(const char* nombre) {
+        hechos.emplace_back(nombre);
+        if (finDurante == nombre)
+            fin = true;
+    }
 };
 
 using Pasos = std::vector<std::string>;
@@ -70,6 +79,30 @@ TEST(Arranque, EndsEarly) {
         EXPECT_FALSE(r.continuar) << c.nombre;
         EXPECT_EQ(r.codigoSalida, c.codigo) << c.nombre;
         EXPECT_EQ(p.hechos, c.hechos) << c.nombre;
+    }
+}
+
+// A request to end (SIGTERM) during a step stops start-up after that step:
+// the program ends instead of coming up.
+TEST(Arranque, EndsWhenAskedToDuringAStep) {
+    const std::pair<const char*, Pasos> casos[] = {
+        {"splash",
+         {"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu", "splash",
+          "crearPrueba", "abandonar"}},
+        {"clase",
+         {"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu", "splash",
+          "crearPrueba", "navegador", "clase", "abandonar"}},
+        {"ppal",
+         {"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu", "splash",
+          "crearPrueba", "navegador", "clase", "leerCfg", "ppal", "abandonar"}},
+    };
+    for (const auto& [durante, hechos] : casos) {
+        PasosGrabados p;
+        p.finDurante = durante;
+        const ResultadoArranque r = Main(p);
+        EXPECT_FALSE(r.continuar) << durante;
+        EXPECT_EQ(r.codigoSalida, 0) << durante;
+        EXPECT_EQ(p.hechos, hechos) << durante;
     }
 }
 

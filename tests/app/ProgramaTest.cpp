@@ -156,6 +156,26 @@ TEST_F(Programa, WithoutABrowserSaysSoAndLeavesNothingBehind) {
     EXPECT_EQ(mainWindow(), 0u);
 }
 
+// A request to end while the browser is still being found (here one that
+// never shows its test page, so the search would last its 30 seconds) ends
+// the program at once; it never comes up.
+TEST_F(Programa, EndsWhenAskedWhileFindingTheBrowser) {
+    const fs::path apps = fs::path(env("XDG_DATA_HOME")) / "applications";
+    std::ofstream(apps / "tarvelo-fake-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Silent Browser\nExec=/bin/true %u\n"
+           "MimeType=text/html;x-scheme-handler/http;\n";
+    test::ChildProcess arrancando({TARVELO_EXE});
+    // The splash says detection has begun; the test page is written for it.
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(home_ / "Tra" / "Krb_Test.html"); }, 60s));
+    const auto antes = std::chrono::steady_clock::now();
+    EXPECT_EQ(exitCode(arrancando.stop(SIGTERM, 60s)), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 15s);
+    EXPECT_EQ(mainWindow(), 0u);
+    EXPECT_FALSE(fs::exists(home_ / "Tra" / "Krb_Test.html"));
+    EXPECT_FALSE(fs::exists(home_ / "Tareas.mwl"));
+    registerFakeBrowser();
+}
+
 // Under Wayland the session's own browser windows are out of reach: the
 // program says so once, when it is up, and runs on.
 TEST_F(Programa, WaylandSessionIsToldOnceAtStart) {

@@ -20,6 +20,9 @@
 #include <fstream>
 #include <memory>
 
+#include <sys/resource.h>
+#include <csignal>
+
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "import/ImportacionVentanas.h"
@@ -81,6 +84,29 @@ std::string tareasDePrueba() {
         t.setExpanded(f, true);
     return *encodeTareas(t);
 }
+
+// While it lives, files the process writes cannot grow past the limit: a save
+// then fails as on a full disk (SIGXFSZ ignored, so the write reports EFBIG).
+class LimiteArchivo {
+  public:
+    explicit LimiteArchivo(rlim_t bytes) {
+        anterior_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &limite_);
+        rlimit nuevo = limite_;
+        nuevo.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &nuevo);
+    }
+    ~LimiteArchivo() {
+        ::setrlimit(RLIMIT_FSIZE, &limite_);
+        std::signal(SIGXFSZ, anterior_);
+    }
+    LimiteArchivo(const LimiteArchivo&) = delete;
+    LimiteArchivo& operator=(const LimiteArchivo&) = delete;
+
+  private:
+    rlimit limite_{};
+    void (*anterior_)(int) = nullptr;
+};
 
 }  // namespace
 
@@ -636,6 +662,17 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(tree().node(nodo("P2")).image, int(IMG_PAGINA_MARCADA));
     }
 
+    // Closing the window during the pauses ends the run of ticked pages.
+    void closingStopsTheTickedPages() {
+        paginas.alLanzar = [this](const QString& a, int d) {
+            lanzados.append({a, d});
+            ppal->close();
+        };
+        ppal->AbrirPaginasMarcadas();
+        QCOMPARE(lanzados.size(), 1);
+        QVERIFY(!ppal->isVisible());
+    }
+
     void tickedPagesOpenAtLoadWhenTheOptionSaysSo() {
         descargar();
         run.dicOpciones.set("optIniPag", "1");
@@ -726,14 +763,50 @@ class frmPpalWidgetTest : public QObject {
 
     void failedSaveTellsAndKeepsTheOldFile() {
         const std::string antes = dir->read("Tareas.mwl");
-        // A folder where the temporary twin must go makes the save fail.
-        std::filesystem::create_directory(dir->path() / "Tareas.tmp");
         tree().setText(nodo("P3"), "Changed");
         dialogos.respuestas.push_back(QMessageBox::Ok);
-        QVERIFY(!ppal->GuardarTareas());
+        {
+            const LimiteArchivo lleno(64);
+            QVERIFY(!ppal->GuardarTareas());
+        }
         QCOMPARE(ultimaCaja().icon, QMessageBox::Critical);
         QVERIFY(ultimaCaja().text.startsWith(QStringLiteral("Your data could not be saved:")));
         QCOMPARE(dir->read("Tareas.mwl"), antes);
+    }
+
+    // The periodic save that fails says so once, not at every rebuild while
+    // its box is open nor at the next failures, and again after a save worked.
+    void failingPeriodicSaveIsToldOnce() {
+        ppal->tickTeclado(0.1);
+        tree().setText(nodo("P3"), "Changed");
+        double t = 100;
+        auto veinteReconstrucciones = [&] {
+            for (int i = 0; i < 20; ++i)
+                ppal->tickTeclado(t += 5.5);
+        };
+        int ticksConCaja = 0;
+        dialogos.mientrasMuestra = [&] {
+            // The timer goes on while the box is up.
+            ++ticksConCaja;
+            veinteReconstrucciones();
+        };
+        {
+            const LimiteArchivo lleno(64);
+            veinteReconstrucciones();
+            veinteReconstrucciones();
+        }
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
+        QCOMPARE(ticksConCaja, 1);
+        QVERIFY(ppal->tareas().flgTrvSucio());
+        // The disk has room again: the save works and the next failure is told.
+        veinteReconstrucciones();
+        QVERIFY(!ppal->tareas().flgTrvSucio());
+        tree().setText(nodo("P3"), "Changed again");
+        {
+            const LimiteArchivo lleno(64);
+            veinteReconstrucciones();
+        }
+        QCOMPARE(dialogos.cajas.size(), std::size_t(2));
     }
 
     // What the user changes from the main window itself reaches the file at

@@ -34,11 +34,16 @@ class DialogosDePrueba : public Dialogos {
     std::vector<QString> dialogosCarpeta;
     // Runs while a file or folder dialog is up, before it answers.
     std::function<void()> mientrasElige;
+    // Runs while a box is up, before it answers: the program's timer goes on
+    // meanwhile, as in a real box's event loop.
+    std::function<void()> mientrasMuestra;
 
     QMessageBox::StandardButton mostrar(QWidget*, QMessageBox::Icon icon, const QString& texto,
                                         const QString& titulo, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override {
         cajas.push_back({icon, titulo, texto, buttons, defaultButton});
+        if (mientrasMuestra)
+            mientrasMuestra();
         if (!respuestas.empty()) {
             const auto r = respuestas.front();
             respuestas.pop_front();

@@ -221,6 +221,18 @@ class frmBuscarWidgetTest : public QObject {
         QCOMPARE(claves().size(), 9);
     }
 
+    // Closing the search window during the pauses ends its run of pages.
+    void closingStopsTheOpening() {
+        buscarTexto("");
+        seleccionar({"P2", "P4", "P3"});
+        paginas.alLanzar = [this](const QString& a, int d) {
+            lanzados.append({a, d});
+            buscar->close();
+        };
+        boton("Shell")->trigger();
+        QCOMPARE(lanzados.size(), 1);
+    }
+
     void openSelectedOpensOnlyThePages() {
         buscarTexto("");
         seleccionar({"C2", "C3", "P2", "P4", "P3"});
