@@ -10,6 +10,7 @@
 #include "lang/LanguageFiles.h"
 #include "lang/Languages.h"
 #include "lang/Textos.h"
+#include "lang/TraduccionQt.h"
 #include "lang/TraducirForm.h"
 #include "window/ImagenSvg.h"
 
@@ -224,6 +225,7 @@ void frmMenuPpal::cambiarIdioma(int i) {
         return;
     }
     app().idiomaActual = elegido;
+    lang::traducirQt(elegido);
     for (int k = 0; k < mnu_Idioma.size(); ++k)
         mnu_Idioma[k]->setChecked(k == i);
     emit submenu(QStringLiteral("Idioma"));
