@@ -1,14 +1,21 @@
 # Debian packages Tarvelo needs, and the one place that installs them.
-# Sourced by scripts/run and scripts/test.
+# Sourced by scripts/run, scripts/test and scripts/bench.
 
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-xtest0-dev
+    libxcb1-dev libxcb-res0-dev
     libglib2.0-dev
+)
+# What the built program uses when it runs, beyond its build packages: Qt's
+# own translations, so its standard dialogs speak the chosen language.
+PROGRAM_PACKAGES=(
+    qt6-translations-l10n
 )
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # The installed files are validated and rendered as a desktop would.
+    appstream man-db
     xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
     locales
@@ -18,10 +25,11 @@ TEST_PACKAGES=(
 BENCH_PACKAGES=(
     hyperfine buku
 )
-# The program cannot start without a web browser registered for HTML, and shows
-# itself on a private display when there is none.
-RUN_PACKAGES=(
-    xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl imagemagick
+# scripts/run without a display: the private display it runs Tarvelo on
+# (Xvfb, a window manager, a session bus), a browser registered for HTML
+# there, and the screenshot tool.
+PRIVATE_DISPLAY_PACKAGES=(
+    xvfb xauth openbox dbus dbus-x11 x11-utils wmctrl imagemagick
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
 )
 
@@ -48,4 +56,18 @@ ensure_packages() {
         echo "  sudo apt-get install ${missing[*]}" >&2
         exit 1
     fi
+}
+
+# configure_build DIR CMAKE_OPTIONS...: configures DIR with Ninja and exactly
+# the options given. A DIR that another generator made is configured afresh
+# (its cache and CMakeFiles are removed; what it built is rebuilt).
+configure_build() {
+    local dir=$1
+    shift
+    local cache=$dir/CMakeCache.txt
+    if [ -f "$cache" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache"; then
+        echo "$dir was made by another CMake generator; configuring it afresh with Ninja"
+        rm -rf "$cache" "$dir/CMakeFiles"
+    fi
+    cmake -S . -B "$dir" -G Ninja "$@"
 }

@@ -27,6 +27,7 @@
 #include "common/DataDir.h"
 #include "lang/Languages.h"
 #include "lang/Textos.h"
+#include "lang/TraduccionQt.h"
 #include "platform/InstanceLock.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
@@ -161,6 +162,7 @@ void Programa::leerIni() {
     // A language whose files are gone gives way to a complete one.
     const lang::StartLanguage idioma = lang::startLanguage(run_.dataDir, r.layout.idiomaActual);
     run_.idiomaActual = idioma.idioma;
+    lang::traducirQt(run_.idiomaActual);
     if (!idioma.problem.empty())
         std::cerr << "tarvelo: " << idioma.problem << "\n";
     run_.posVentanas = r.layout.posVentanas;

@@ -8,6 +8,7 @@
 #include "lang/LanguageFiles.h"
 #include "lang/Languages.h"
 #include "lang/Textos.h"
+#include "lang/TraduccionQt.h"
 #include "lang/TraducirForm.h"
 #include "window/ImagenSvg.h"
 
@@ -223,6 +224,7 @@ void frmMenuPpal::cambiarIdioma(int i) {
         return;
     }
     run_.idiomaActual = elegido;
+    lang::traducirQt(elegido);
     for (int k = 0; k < mnu_Idioma.size(); ++k)
         mnu_Idioma[k]->setChecked(k == i);
     emit submenu(QStringLiteral("Idioma"));

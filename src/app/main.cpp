@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     // Gives every window the class by which a second start finds the first.
     QApplication::setApplicationName(QString::fromLatin1(tarvelo::kClaseVentanas));
     QApplication::setApplicationVersion(QStringLiteral(TARVELO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARVELO_APP_ID));
 
     tarvelo::DialogosQt dialogos;
     tarvelo::Programa programa(dialogos);

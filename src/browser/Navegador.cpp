@@ -99,6 +99,13 @@ ResultadoPagina LanzarPagina(platform::Shell& shell, platform::WindowSystem& win
 std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem& windows,
                                   const std::string& ruta,
                                   const std::filesystem::path& paginaPrueba, const Espera& espera) {
+    return AprenderClaseNavegador(shell, windows, ruta, paginaPrueba, espera).clase;
+}
+
+ClaseAprendida AprenderClaseNavegador(platform::Shell& shell, platform::WindowSystem& windows,
+                                      const std::string& ruta,
+                                      const std::filesystem::path& paginaPrueba,
+                                      const Espera& espera) {
     // A new window of its own, so that a running browser does not show the
     // page in a tab of a window the user has open (that window would be closed).
     auto lanzamiento = LanzarProceso(shell, windows, argumentosPagina(ruta, paginaPrueba.string()),
@@ -133,7 +140,7 @@ std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem
                !(espera.cancelada && espera.cancelada()))
             espera.pausa(kPausaSondeo);
     }
-    return clase;
+    return {clase, prueba->id};
 }
 
 }  // namespace tarvelo::browser

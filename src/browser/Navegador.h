@@ -98,4 +98,15 @@ std::string ObtenerClaseNavegador(platform::Shell& shell, platform::WindowSystem
                                   const std::filesystem::path& paginaPrueba,
                                   const Espera& espera = Espera::real());
 
+// ObtenerClaseNavegador, and the test window it closed (0 when none came), for
+// a caller that must not meet that window while it goes.
+struct ClaseAprendida {
+    std::string clase;
+    platform::WindowId ventanaPrueba = 0;
+};
+ClaseAprendida AprenderClaseNavegador(platform::Shell& shell, platform::WindowSystem& windows,
+                                      const std::string& ruta,
+                                      const std::filesystem::path& paginaPrueba,
+                                      const Espera& espera = Espera::real());
+
 }  // namespace tarvelo::browser

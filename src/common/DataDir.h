@@ -16,8 +16,9 @@ std::filesystem::path defaultDataDirectory();
 // error text, empty on success (also when the path exists but is no folder).
 std::string ensureDataDirectory(const std::filesystem::path& dir);
 
-// $TARVELO_SHARE_DIR when set, else the build tree's resources when they
-// exist, else <prefix>/share/tarvelo.
+// $TARVELO_SHARE_DIR when set, else share/tarvelo of the prefix the running
+// program was installed in (beside its bin folder) when it exists, else the
+// build tree's resources when they exist, else <configured prefix>/share/tarvelo.
 std::filesystem::path suppliedDirectory();
 
 // A file of "Tra": looked up in the data directory first, then among the

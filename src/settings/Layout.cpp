@@ -7,6 +7,9 @@
 
 #include "common/DataDir.h"
 #include "common/Text.h"
+#include "lang/IdiomaInicial.h"
+#include "lang/LanguageFiles.h"
+#include "lang/Languages.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +144,12 @@ IniReadResult LeerIni(const fs::path& dataDir, bool writeIfMissing) {
     if (!fs::exists(file, ec)) {
         IniReadResult r;
         r.layout = defaultLayout();
+        // The first start speaks the desktop's language; the file keeps it.
+        std::vector<std::string> completos;
+        for (auto& idioma : lang::listLanguages(dataDir))
+            if (lang::isLanguageComplete(dataDir, idioma))
+                completos.push_back(std::move(idioma));
+        r.layout.idiomaActual = lang::idiomaParaLocale(lang::localeDeMensajes(), completos);
         if (!writeIfMissing) {
             r.problems.push_back("Tvl.ini is missing; the supplied default is used.");
             return r;

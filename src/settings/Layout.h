@@ -34,7 +34,8 @@ struct IniReadResult {
 // hold top;left, each the leading number of its field rounded half to even
 // (an empty field is 0). Negative positions are kept.
 //
-// A missing file is copied from the supplied default (when writeIfMissing).
+// A missing file is copied from the supplied default (when writeIfMissing),
+// in the language of the desktop's locale (idiomaParaLocale).
 // A short file, an empty language or a position line without ";" takes the
 // missing entries from the supplied default, entry by entry, and says so.
 IniReadResult LeerIni(const std::filesystem::path& dataDir, bool writeIfMissing = true);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QWindow>
@@ -29,6 +31,9 @@
 #include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
+#include "import/ImportacionVentanas.h"
+#include "lang/Languages.h"
+#include "lang/TraduccionQt.h"
 #include "lang/TraducirForm.h"
 #include "support/AperturaRegistrada.h"
 #include "support/DialogosDePrueba.h"
@@ -69,6 +74,27 @@ void xdotool(const QStringList& args) {
     QProcess p;
     p.start(s("xdotool"), args);
     QVERIFY2(p.waitForFinished(10000) && p.exitCode() == 0, qPrintable(args.join(u' ')));
+}
+
+// The texts of the buttons of the folder dialog the program opens, read
+// while it is open; the dialog is then cancelled.
+QStringList botonesCarpeta(QWidget* owner) {
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        poll.stop();
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            for (auto which : {QDialogButtonBox::Open, QDialogButtonBox::Cancel})
+                if (QPushButton* b = box->button(which))
+                    texts << b->text();
+        d->reject();
+    });
+    poll.start(50);
+    ElegirCarpeta(owner, s("Folder"));
+    return texts;
 }
 
 }  // namespace
@@ -377,6 +403,60 @@ class AppWidgetTest : public QObject {
         QCOMPARE(p.menu()->mnu_NvaP->text(), s("New page"));
         QCOMPARE(ppal->windowTitle(), s("Tarvelo"));
         QVERIFY(esperar([&] { return !about || !about->isVisible(); }));
+    }
+
+    void firstStartSpeaksTheDesktopsLanguageAndSoDoQtsDialogs() {
+        const struct {
+            const char* lang;
+            std::string idioma;
+            const char* salir;
+            QStringList carpeta;  // the folder dialog's buttons
+        } casos[] = {
+            {"en_US.UTF-8", "English", "Exit", {s("&Choose"), s("Cancel")}},
+            {"es_ES.UTF-8", "Español", "Salir", {s("&Seleccionar"), s("Cancelar")}},
+        };
+        const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        for (const auto& c : casos) {
+            test::TempDir home;  // no Tvl.ini yet
+            qputenv("LANG", c.lang);
+            Programa p;
+            app().dataDir = home.path();
+            p.leerIni();
+            QCOMPARE(app().idiomaActual, c.idioma);
+            QVERIFY(home.read("Tvl.ini").starts_with("[Idm]=" + c.idioma + "\r\n"));
+            p.cargarMenu();
+            p.cargarPpal();
+            QVERIFY(QTest::qWaitForWindowExposed(p.ppal(), 30000));
+            auto* tlb = p.ppal()->findChild<QToolBar*>(s("tlbHerramientas"));
+            QCOMPARE(tlb->findChild<QAction*>(s("Salir"))->toolTip(), s(c.salir));
+            QCOMPARE(p.menu()->mnu_NvaP->text() == s("New page"), c.idioma == "English");
+            QCOMPARE(botonesCarpeta(p.ppal()), c.carpeta);
+
+            // Qt's texts follow a language switch.
+            const auto& otro = casos[c.idioma == "English" ? 1 : 0];
+            const auto& items = p.menu()->mnu_Idioma;
+            const auto it = std::find_if(items.begin(), items.end(), [&](QAction* a) {
+                return lang::languageOfMenuCaption(a->text().toStdString()) == otro.idioma;
+            });
+            QVERIFY(it != items.end());
+            p.menu()->cambiarIdioma(static_cast<int>(it - items.begin()));
+            QCOMPARE(app().idiomaActual, otro.idioma);
+            // The language change reaches the windows as events, all handled
+            // before a user can open a dialog.
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(botonesCarpeta(p.ppal()), otro.carpeta);
+            p.ppal()->close();
+        }
+        const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved[i]);
+        }
+        lang::traducirQt("English");
     }
 
     void unloadOfTheMainWindowSavesAndClosesEverything() {

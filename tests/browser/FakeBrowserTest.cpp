@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "browser/BrowserDisplay.h"
+#include "browser/ClaseGuardada.h"
 #include "browser/Navegador.h"
 #include "browser/PaginaPrueba.h"
 #include "browser/VentanasNavegador.h"
@@ -33,7 +35,8 @@ class FakeBrowserTest : public ::testing::Test {
     static void SetUpTestSuite() {
         dir_ = new test::TempDir;
         std::filesystem::create_directories(dir_->path() / "bin");
-        std::filesystem::create_symlink(TARVELO_FAKE_BROWSER, executable());
+        // A copy, so that its modification time is the test's to change.
+        std::filesystem::copy_file(TARVELO_FAKE_BROWSER, executable());
         const std::filesystem::path apps =
             std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
         std::filesystem::create_directories(apps);
@@ -175,6 +178,65 @@ TEST_F(FakeBrowserTest, CommandLineTool) {
     const auto noDisplay = test::run("env -u DISPLAY " + cli + " windows --class FakeBrowser");
     EXPECT_EQ(noDisplay.status, 1);
     EXPECT_NE(noDisplay.output.find("needs an X11 display"), std::string::npos) << noDisplay.output;
+}
+
+// The window ids of "windows --json".
+std::set<std::uint32_t> jsonWindows(const std::string& json) {
+    std::set<std::uint32_t> ids;
+    static const std::regex window(R"("window": ([0-9]+))");
+    for (std::sregex_iterator it(json.begin(), json.end(), window), end; it != end; ++it)
+        ids.insert(static_cast<std::uint32_t>(std::stoul((*it)[1])));
+    return ids;
+}
+
+TEST_F(FakeBrowserTest, TheCommandLineRemembersTheClassForTheExecutableAsItIs) {
+    const std::string cli = test::shellWord(TARVELO_CLI);
+    const auto cache = rutaClaseGuardada();
+    std::filesystem::remove(cache);
+    const auto testPages = [&] {
+        std::size_t n = 0;
+        for (const auto& l : logLines())
+            n += l.find("Krb_Test.html") != std::string::npos;
+        return n;
+    };
+
+    // A page of the user's is open; the class is learnt once, from the test page.
+    const auto page = dir_->write("kept.html", "<title>Kept open</title>");
+    ASSERT_EQ(LanzarPagina(shell_, windows_, navegador_, page.string(), 0).estado,
+              EstadoPagina::Abierta);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(windows_, kClass, "Kept open") != 0; }));
+    const auto before = testPages();
+    const auto first = test::run(cli + " windows --json");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(testPages(), before + 1);
+    EXPECT_TRUE(std::filesystem::exists(cache));
+    // Never its own test window: exactly what the window manager lists.
+    EXPECT_EQ(jsonWindows(first.output), test::wmctrlWindows(kClass)) << first.output;
+    EXPECT_EQ(first.output.find("KRB - Tvl - Test"), std::string::npos) << first.output;
+
+    // Later calls take it from the cache and start no browser.
+    for (const char* command : {" browser", " windows --json", " windows"}) {
+        const auto again = test::run(cli + command);
+        EXPECT_EQ(again.status, 0) << command << again.output;
+    }
+    EXPECT_EQ(test::run(cli + " browser").output,
+              "executable: " + executable().string() + "\nclass: FakeBrowser\n");
+    EXPECT_EQ(testPages(), before + 1) << "a remembered class was learnt again";
+
+    // The browser updated: learnt again, once.
+    std::filesystem::last_write_time(
+        executable(), std::filesystem::last_write_time(executable()) - std::chrono::hours(24));
+    const auto relearnt = test::run(cli + " browser");
+    EXPECT_EQ(relearnt.status, 0) << relearnt.output;
+    EXPECT_EQ(testPages(), before + 2);
+    EXPECT_EQ(test::run(cli + " browser").status, 0);
+    EXPECT_EQ(testPages(), before + 2);
+
+    // A damaged cache is learnt again, and mended.
+    ASSERT_TRUE(saveFileAtomically(cache, "executable=\x01\n").ok);
+    EXPECT_EQ(test::run(cli + " browser").status, 0);
+    EXPECT_EQ(testPages(), before + 3);
+    EXPECT_EQ(leerClaseGuardada(cache, executable().string()), kClass);
 }
 
 }  // namespace

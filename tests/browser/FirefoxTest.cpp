@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "browser/BrowserDisplay.h"
@@ -116,17 +117,20 @@ TEST_F(FirefoxTest, TwoPagesInTwoWindowsCommandedThroughTheLayer) {
         << "both pages listed with their titles";
     EXPECT_NE(w1, w2) << "each page in a window of its own";
 
-    // The command-line tool lists what the window manager lists.
-    const auto listed = test::run(test::shellWord(TARVELO_CLI) + " windows --class firefox-esr");
-    ASSERT_EQ(listed.status, 0) << listed.output;
-    std::set<std::uint32_t> ids;
-    std::istringstream lines(listed.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto pidTab = line.rfind('\t');
-        const auto idTab = line.rfind('\t', pidTab - 1);
-        ids.insert(static_cast<std::uint32_t>(std::stoul(line.substr(idTab + 1))));
+    // The command-line tool lists what the window manager lists: the first
+    // call learns the class from a test window of the running Firefox and
+    // lists once that window is gone; the next takes the class remembered.
+    for (int call = 0; call < 2; ++call) {
+        const auto listed = test::run(test::shellWord(TARVELO_CLI) + " windows --json");
+        ASSERT_EQ(listed.status, 0) << listed.output;
+        std::set<std::uint32_t> ids;
+        static const std::regex window(R"("window": ([0-9]+))");
+        for (std::sregex_iterator it(listed.output.begin(), listed.output.end(), window), end;
+             it != end; ++it)
+            ids.insert(static_cast<std::uint32_t>(std::stoul((*it)[1])));
+        EXPECT_EQ(ids, test::wmctrlWindows("firefox-esr")) << "call " << call << listed.output;
+        EXPECT_EQ(ids, (std::set<std::uint32_t>{w1, w2})) << "call " << call << listed.output;
     }
-    EXPECT_EQ(ids, test::wmctrlWindows("firefox-esr")) << listed.output;
 
     windows_.setHidden(w1, true);
     EXPECT_TRUE(waitUntil([&] { return visibility(w1) == "I" && xState(w1) <= 0; }));

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "common/SafeFile.h"
 #include "support/TempDir.h"
@@ -128,19 +130,69 @@ TEST(Layout, MissingEntriesComeFromTheDefaultOneByOne) {
     }
 }
 
-TEST(Layout, AMissingFileIsMadeFromTheSuppliedDefault) {
-    SuppliedDir supplied;
-    supplied.dir().write("Tvl.ini", formatIni(sample()));
-    TempDir data;
-    const IniReadResult check = LeerIni(data.path(), false);
-    EXPECT_FALSE(fs::exists(data / "Tvl.ini"));
-    EXPECT_EQ(check.problems.size(), 1u);
+// Sets LANG, with LC_ALL and LC_MESSAGES unset, for its lifetime.
+class LangEnv {
+  public:
+    explicit LangEnv(const char* lang) {
+        for (int i = 0; i < 3; ++i)
+            if (const char* v = std::getenv(kNames[i]))
+                saved_[i] = v;
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", lang, 1);
+    }
+    ~LangEnv() {
+        for (int i = 0; i < 3; ++i) {
+            if (saved_[i])
+                ::setenv(kNames[i], saved_[i]->c_str(), 1);
+            else
+                ::unsetenv(kNames[i]);
+        }
+    }
 
-    const IniReadResult r = LeerIni(data.path());
-    EXPECT_TRUE(r.created);
-    EXPECT_TRUE(r.problems.empty());
-    expectSame(r.layout, sample());
-    EXPECT_EQ(data.read("Tvl.ini"), formatIni(sample()));
+  private:
+    static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved_[3];
+};
+
+TEST(Layout, AMissingFileIsMadeFromTheSuppliedDefaultInTheLocalesLanguage) {
+    SuppliedDir supplied;
+    Layout spanishDefault = sample();
+    spanishDefault.idiomaActual = "Espa\xC3\xB1ol";
+    supplied.dir().write("Tvl.ini", formatIni(spanishDefault));
+    // Both languages complete among the supplied files.
+    for (const char* f :
+         {"TVL_Englishc.txt", "TVL_Engm.txt", "TVL_Espa\xC3\xB1olc.txt", "TVL_Espm.txt"})
+        supplied.dir().write(std::string("Tra/") + f, "[0001]=x\r\n");
+
+    const struct {
+        const char* lang;
+        std::string idioma;
+    } cases[] = {{"en_US.UTF-8", "English"},
+                 {"es_ES.UTF-8", "Espa\xC3\xB1ol"},
+                 {"ja_JP.UTF-8", "English"},
+                 {"C.UTF-8", "English"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        LangEnv env(c.lang);
+        TempDir data;
+        const IniReadResult check = LeerIni(data.path(), false);
+        EXPECT_FALSE(fs::exists(data / "Tvl.ini"));
+        EXPECT_EQ(check.problems.size(), 1u);
+        EXPECT_EQ(check.layout.idiomaActual, c.idioma);
+
+        const IniReadResult r = LeerIni(data.path());
+        EXPECT_TRUE(r.created);
+        EXPECT_TRUE(r.problems.empty());
+        Layout expected = sample();
+        expected.idiomaActual = c.idioma;
+        expectSame(r.layout, expected);
+        EXPECT_EQ(data.read("Tvl.ini"), formatIni(expected));
+
+        // From then on the file wins over the locale.
+        LangEnv other(c.idioma == "English" ? "es_ES.UTF-8" : "en_US.UTF-8");
+        EXPECT_EQ(LeerIni(data.path()).layout.idiomaActual, c.idioma);
+    }
 }
 
 TEST(Layout, ADamagedFileIsKeptAsACopyBeforeItIsReplaced) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <thread>
 
+#include "browser/ClaseGuardada.h"
 #include "browser/PaginaPrueba.h"
 #include "common/DataDir.h"
 
@@ -33,6 +34,11 @@ std::optional<browser::Navegador> detectarNavegador(const CliContext& ctx,
     }
     if (!learnClass)
         return navegador;
+    const auto guardada = browser::rutaClaseGuardada();
+    if (auto clase = browser::leerClaseGuardada(guardada, navegador.ruta)) {
+        navegador.clase = std::move(*clase);
+        return navegador;
+    }
     if (auto problem = ensureDataDirectory(ctx.home); !problem.empty()) {
         ctx.err << problem << "\n";
         return std::nullopt;
@@ -43,8 +49,26 @@ std::optional<browser::Navegador> detectarNavegador(const CliContext& ctx,
                 << browser::rutaTera().string() << ".\n";
         return std::nullopt;
     }
-    navegador.clase = browser::ObtenerClaseNavegador(plataforma.shell(), plataforma.windows(),
-                                                     navegador.ruta, page, esperaCli(plataforma));
+    const auto espera = esperaCli(plataforma);
+    const auto aprendida = browser::AprenderClaseNavegador(plataforma.shell(), plataforma.windows(),
+                                                           navegador.ruta, page, espera);
+    navegador.clase = aprendida.clase;
+    if (navegador.clase.empty())
+        return navegador;
+    if (const auto saved = browser::guardarClase(guardada, navegador.ruta, navegador.clase);
+        !saved.ok)
+        ctx.err << "The class of the browser's windows is not remembered: " << saved.error << "\n";
+    // The closed test window is still listed for a moment; whoever lists the
+    // browser's windows next must not meet it.
+    const auto listed = [&] {
+        for (const auto& w : plataforma.windows().topLevelWindows())
+            if (w.id == aprendida.ventanaPrueba)
+                return true;
+        return false;
+    };
+    const auto end = espera.ahora() + browser::kPlazoCierre;
+    while (espera.ahora() < end && listed())
+        espera.pausa(browser::kPausaSondeo);
     return navegador;
 }
 

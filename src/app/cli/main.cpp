@@ -10,7 +10,9 @@
 
 namespace tarvelo::cli {
 // Sub-commands, each defined in its own file.
-// (declarations are added here as commands arrive)
+// (declarations are added here as commands arrive; the table below is the one
+// list of commands: --help prints it, and the manual page and the bash
+// completion are made from --help)
 int cmdDump(const CliContext&, const std::vector<std::string>&);
 int cmdSearch(const CliContext&, const std::vector<std::string>&);
 int cmdCheck(const CliContext&, const std::vector<std::string>&);
@@ -42,17 +44,24 @@ const CliCommand kCommands[] = {
      cmdImportBookmarks},
 };
 
+constexpr std::size_t kSummaryColumn = 36;
+
 void printUsage(std::ostream& os) {
     os << "Usage: tarvelo-cli [--home DIR] COMMAND [ARGS...]\n"
           "       tarvelo-cli --help | --version\n\n"
           "Works on Tarvelo's data directory: --home DIR, else $TARVELO_HOME, else\n"
           "$XDG_DATA_HOME/tarvelo (~/.local/share/tarvelo).\n\nCommands:\n";
     for (const auto& c : kCommands) {
-        if (!c.run) continue;
+        if (!c.run)
+            continue;
         std::string head = std::string("  ") + c.name + (*c.synopsis ? " " : "") + c.synopsis;
+        // Two spaces at least between the synopsis and the summary: the manual
+        // page and the shell completion read this list.
         os << head;
-        if (head.size() < 34) os << std::string(34 - head.size(), ' ');
-        else os << "\n" << std::string(34, ' ');
+        if (head.size() + 2 <= kSummaryColumn)
+            os << std::string(kSummaryColumn - head.size(), ' ');
+        else
+            os << "\n" << std::string(kSummaryColumn, ' ');
         os << c.summary << "\n";
     }
 }
@@ -93,12 +102,14 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    if (home.empty()) home = tarvelo::defaultDataDirectory();
+    if (home.empty())
+        home = tarvelo::defaultDataDirectory();
 
     const std::string name = args[i];
     std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
     for (const auto& c : kCommands) {
-        if (name != c.name || !c.run) continue;
+        if (name != c.name || !c.run)
+            continue;
         CliContext ctx{home, std::cout, std::cerr};
         try {
             return c.run(ctx, rest);
