@@ -6,6 +6,7 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-svg-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-xtest0-dev
     libglib2.0-dev
+    libsqlite3-dev nlohmann-json3-dev
 )
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
