@@ -19,6 +19,7 @@ int cmdWindows(const CliContext&, const std::vector<std::string>&);
 int cmdOpen(const CliContext&, const std::vector<std::string>&);
 int cmdImportFavorites(const CliContext&, const std::vector<std::string>&);
 int cmdImportBookmarks(const CliContext&, const std::vector<std::string>&);
+int cmdExportBookmarks(const CliContext&, const std::vector<std::string>&);
 }  // namespace tarvelo::cli
 
 namespace {
@@ -38,8 +39,12 @@ const CliCommand kCommands[] = {
      "open an address in the browser (state: normal, minimised, maximised)", cmdOpen},
     {"import-favorites", "DIR", "import a favourites folder (Internet shortcuts, channels)",
      cmdImportFavorites},
-    {"import-bookmarks", "DIR", "import the bookmark file (bookmark.htm, bookmarks.html) of DIR",
+    {"import-bookmarks", "DIR",
+     "import the bookmark file (bookmark.htm, bookmarks.html) of DIR, else the bookmarks of the "
+     "Firefox or Chromium profile DIR (or of the one profile in DIR)",
      cmdImportBookmarks},
+    {"export-bookmarks", "FILE [--folder KEY]",
+     "write the tree, or the folder KEY, as a bookmark file browsers import", cmdExportBookmarks},
 };
 
 void printUsage(std::ostream& os) {
@@ -48,11 +53,14 @@ void printUsage(std::ostream& os) {
           "Works on Tarvelo's data directory: --home DIR, else $TARVELO_HOME, else\n"
           "$XDG_DATA_HOME/tarvelo (~/.local/share/tarvelo).\n\nCommands:\n";
     for (const auto& c : kCommands) {
-        if (!c.run) continue;
+        if (!c.run)
+            continue;
         std::string head = std::string("  ") + c.name + (*c.synopsis ? " " : "") + c.synopsis;
         os << head;
-        if (head.size() < 34) os << std::string(34 - head.size(), ' ');
-        else os << "\n" << std::string(34, ' ');
+        if (head.size() < 34)
+            os << std::string(34 - head.size(), ' ');
+        else
+            os << "\n" << std::string(34, ' ');
         os << c.summary << "\n";
     }
 }
@@ -93,12 +101,14 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    if (home.empty()) home = tarvelo::defaultDataDirectory();
+    if (home.empty())
+        home = tarvelo::defaultDataDirectory();
 
     const std::string name = args[i];
     std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
     for (const auto& c : kCommands) {
-        if (name != c.name || !c.run) continue;
+        if (name != c.name || !c.run)
+            continue;
         CliContext ctx{home, std::cout, std::cerr};
         try {
             return c.run(ctx, rest);
