@@ -52,8 +52,12 @@ void importar(frmPpal& ppal, int mensajePrompt, Importador importador, bool avis
         ppal.ListarDetalles(QString::fromStdString(r.rootKey));
         return;
     }
-    if (r.status == ImportStatus::NoBookmarkFile && avisarSinArchivo) {
-        MessageBox::critico(&ppal, campoMensaje(104, 0), campoMensaje(104, 1));
+    if (r.message != 0 && avisarSinArchivo) {
+        // The language's message; after it the file or the profiles it is about.
+        QString texto = campoMensaje(r.message, 0);
+        if (r.status != ImportStatus::NoBookmarkFile)
+            texto += u'\n' + QString::fromStdString(r.detail);
+        MessageBox::critico(&ppal, texto, campoMensaje(r.message, 1));
         return;
     }
     // Nothing was added; say why rather than let it pass for an import.
