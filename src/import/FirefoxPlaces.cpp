@@ -14,6 +14,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "import/ImportTag.h"
@@ -148,9 +149,13 @@ std::string copyDatabase(const fs::path& profile, const fs::path& into) {
                 return e;
         if (stateOf(db) == dbBefore && stateOf(wal) == walBefore)
             break;
+        // A browser that keeps writing all along: the last copy is read as
+        // it stands (the log's checksums keep a half-written transaction out).
     }
     return {};
 }
+
+using Param = std::variant<std::int64_t, std::string_view>;
 
 class Database {
   public:
@@ -162,6 +167,12 @@ class Database {
             fail();
         else
             sqlite3_busy_timeout(db_, 2000);
+        // The copy is thrown away: no flushes to disk, and no folding of the
+        // log into it at the end.
+        if (ok()) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        }
     }
     ~Database() { sqlite3_close_v2(db_); }
     Database(const Database&) = delete;
@@ -170,10 +181,10 @@ class Database {
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Runs sql with the text parameters bound in order and calls row(stmt) for
+    // Runs sql with the parameters bound in order and calls row(stmt) for
     // every row. False (error set) when the statement fails.
     template <typename Row>
-    bool query(const char* sql, const std::vector<std::string_view>& params, Row&& row) {
+    bool query(const char* sql, const std::vector<Param>& params, Row&& row) {
         if (!ok())
             return false;
         sqlite3_stmt* stmt = nullptr;
@@ -182,9 +193,14 @@ class Database {
             sqlite3_finalize(stmt);
             return false;
         }
-        for (std::size_t i = 0; i < params.size(); ++i)
-            sqlite3_bind_text(stmt, static_cast<int>(i) + 1, params[i].data(),
-                              static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int n = static_cast<int>(i) + 1;
+            if (const auto* number = std::get_if<std::int64_t>(&params[i]))
+                sqlite3_bind_int64(stmt, n, *number);
+            else if (const auto* text = std::get_if<std::string_view>(&params[i]))
+                sqlite3_bind_text(stmt, n, text->data(), static_cast<int>(text->size()),
+                                  SQLITE_TRANSIENT);
+        }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             row(stmt);
@@ -344,7 +360,7 @@ class PlacesReader {
 
     bool hasTable(std::string_view name) {
         bool found = false;
-        db_.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {name},
+        db_.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {Param{name}},
                   [&](sqlite3_stmt*) { found = true; });
         return found;
     }

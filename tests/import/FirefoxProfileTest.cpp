@@ -180,6 +180,35 @@ TEST(FirefoxProfile, AClosedProfileImportsAsItsOwnExportDoes) {
     expectSameAsExport(fromProfile, importFrom(exported, true), 8);
     // The folder above the profile leads to it.
     EXPECT_EQ(importFrom(dir.path()).tree, fromProfile.tree);
+
+    // Damaged and unknown databases import nothing and say so.
+    const std::string real = readWholeFile(dir / "profile/places.sqlite").value_or("");
+    ASSERT_GT(real.size(), 65536u);
+    std::string header = real;
+    header.replace(0, 16, "not SQLite here!");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } kDamaged[] = {
+        {"cut off", real.substr(0, real.size() / 5)},
+        {"header overwritten", header},
+        {"empty", ""},
+        {"no database at all", "places"},
+    };
+    for (const auto& d : kDamaged) {
+        SCOPED_TRACE(d.what);
+        const fs::path folder = dir / "damaged";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        saveFileAtomically(folder / "places.sqlite", d.bytes);
+        TaskTree tree;
+        addRootFolder(tree);
+        const ImportResult r = ImportarBookmarks(tree, folder);
+        EXPECT_EQ(r.status, ImportStatus::ProfileUnreadable) << r.detail;
+        EXPECT_EQ(r.message, 132);
+        EXPECT_EQ(tree.size(), 1u);
+        EXPECT_EQ(readWholeFile(folder / "places.sqlite").value_or("?"), d.bytes);
+    }
 }
 
 // The page the user bookmarks just before the browser is killed.
@@ -254,6 +283,8 @@ TEST(FirefoxProfile, AKilledProfileImportsWithWhatItsLogHolds) {
     {
         FirefoxRun firefox(dir / "profile", dir / "firefox2.log");
         ASSERT_TRUE(firefox.started());
+        // Closed before its bookmarks have started, it would not export them.
+        ASSERT_TRUE(firefox.waitForSeedImport()) << "see " << (dir / "firefox2.log");
         ASSERT_TRUE(firefox.closeAndWait()) << "see " << (dir / "firefox2.log");
     }
     // The seed's links less the query, and the last bookmark.

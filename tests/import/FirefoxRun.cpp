@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,8 @@ void seedFirefoxProfile(const fs::path& profile, std::string_view bookmarksHtml)
 
 FirefoxRun::FirefoxRun(const fs::path& profile, const fs::path& log, const std::string& page)
     : profile_(profile) {
+    std::error_code ec;
+    fs::remove(profile / "prefs.js", ec);
     const std::string profileArg = profile.string();
     std::vector<const char*> argv = {"firefox-esr",      "--no-remote", "--profile",
                                      profileArg.c_str(), page.c_str(),  nullptr};

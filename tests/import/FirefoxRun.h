@@ -16,7 +16,9 @@ void seedFirefoxProfile(const std::filesystem::path& profile, std::string_view b
 
 class FirefoxRun {
   public:
-    // Starts firefox-esr on the profile with the page, its output going to log.
+    // Starts firefox-esr on the profile with the page, its output going to
+    // log. The prefs.js of an earlier run is removed first: it would say that
+    // the start's import is done already (user.js gives every pref a test needs).
     FirefoxRun(const std::filesystem::path& profile, const std::filesystem::path& log,
                const std::string& page = "about:blank");
     // Kills the browser if it still runs.
@@ -25,8 +27,10 @@ class FirefoxRun {
     FirefoxRun& operator=(const FirefoxRun&) = delete;
 
     bool started() const { return pid_ > 0; }
-    // Polls until the first start's bookmark import is done (the browser
-    // turns its switch off); false when the browser ended or the deadline passed.
+    // Polls until the browser's bookmarks have started: the import of
+    // bookmarks.html asked for at every start is done, or found no file (the
+    // browser turns its switch off), and the export at exit is set up. False
+    // when the browser ended or the deadline passed.
     bool waitForSeedImport();
     // Polls for the browser's window; its id, or empty.
     std::string waitForWindow();
