@@ -59,9 +59,8 @@ ImportResult importBrowserProfile(TaskTree& tree, const fs::path& folder) {
             result.status = ImportStatus::SeveralProfiles;
             result.message = 133;
             result.profiles = below;
-            result.detail = folder.string() + " holds several browser profiles; choose one:";
             for (const auto& p : below)
-                result.detail += "\n  " + p.string();
+                result.detail += (result.detail.empty() ? "" : "\n") + p.string();
             return result;
         }
         profile = below.front();

@@ -22,7 +22,7 @@ enum class ImportStatus {
     // damaged or of a kind not known here (message 132).
     ProfileUnreadable,
     // The folder holds no profile but several profiles below it; profiles
-    // lists them, to choose one (message 133).
+    // lists them, to choose one, and detail names them a line each (message 133).
     SeveralProfiles,
 };
 

@@ -98,7 +98,7 @@ TEST(CliImport, RefusesBadFoldersAndLeavesTheTreeAlone) {
         {{"import-favorites", file.string()}, 1, "not a folder"},
         {{"import-bookmarks", empty.string()}, 1, "no bookmark file"},
         {{"import-bookmarks", damaged.string()}, 1, "no JSON document"},
-        {{"import-bookmarks", several.string()}, 1, "several browser profiles"},
+        {{"import-bookmarks", several.string()}, 1, "/Profile 1'\n"},
         {{"import-favorites"}, 2, "give exactly one folder"},
         {{"import-bookmarks", "a", "b"}, 2, "give exactly one folder"},
     };
