@@ -30,7 +30,8 @@ struct FixtureCase {
 const FixtureCase kFixtures[] = {
     // Firefox: indentation, LF, ICON and TAGS attributes (the tags become
     // the keywords), character references, descriptions of a link and of a
-    // folder, a separator, a bookmarklet with ">" and "|" in its address, a "|" in a description.
+    // folder, a separator, a bookmarklet with ">" and "|" in its address, a
+    // "|" in a description.
     {"import/firefox", 5, 7,
      "C2 \"Bookmarks Menu\" |||||0\n"
      "  C4 \"Bookmarks Toolbar\" |||||0\n"

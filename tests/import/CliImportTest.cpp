@@ -128,8 +128,11 @@ TEST(CliExport, WritesABookmarkFileThatImportsBack) {
     fs::create_directories(dir / "out");
     const CliRun all = cli(dir, {"export-bookmarks", (dir / "out/bookmarks.html").string()});
     ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_EQ(all.out, "Exported CR \"CR\": 5 folders, 6 pages to " +
-                           (dir / "out/bookmarks.html").string() + "\n");
+    // The root's name is the language's (field 0 of message 109).
+    EXPECT_TRUE(all.out.starts_with("Exported CR \"")) << all.out;
+    EXPECT_TRUE(all.out.ends_with("\": 5 folders, 6 pages to " +
+                                  (dir / "out/bookmarks.html").string() + "\n"))
+        << all.out;
     EXPECT_TRUE(
         dir.read("out/bookmarks.html").starts_with("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"));
     EXPECT_EQ(dir.read("home/Tareas.mwl"), tree) << "the export only reads";
