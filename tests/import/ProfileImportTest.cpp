@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -129,6 +131,74 @@ TEST_F(ProfileImport, ABookmarkFileIsPreferredToTheProfileBesideIt) {
     const ImportResult r = ImportarBookmarks(tree, dir.path());
     ASSERT_EQ(r.status, ImportStatus::Imported) << r.detail;
     EXPECT_EQ(r.bookmarkFile, dir / "bookmarks.html");
+}
+
+// A places.sqlite as an older Firefox kept it, with what today's firefox-esr
+// no longer makes: a description, and bookmarks on the mobile root.
+const char kOlderPlaces[] = R"sql(
+PRAGMA journal_mode = WAL;
+CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR,
+  last_visit_date INTEGER, guid TEXT);
+CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,
+  parent INTEGER, position INTEGER, title LONGVARCHAR, guid TEXT);
+CREATE TABLE moz_keywords (id INTEGER PRIMARY KEY AUTOINCREMENT, keyword TEXT UNIQUE,
+  place_id INTEGER, post_data TEXT);
+CREATE TABLE moz_anno_attributes (id INTEGER PRIMARY KEY, name VARCHAR(32) UNIQUE NOT NULL);
+CREATE TABLE moz_items_annos (id INTEGER PRIMARY KEY, item_id INTEGER NOT NULL,
+  anno_attribute_id INTEGER, content LONGVARCHAR);
+INSERT INTO moz_places VALUES (1, 'https://a.example/', 'A', 1700000000000000, 'pa'),
+  (2, 'place:sort=8', 'Q', NULL, 'pq'), (3, 'https://b.example/x|y', NULL, NULL, 'pb'),
+  (4, 'https://c.example/', 'C', NULL, 'pc'), (5, 'https://m.example/', 'M', NULL, 'pm');
+INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, 0, '', 'root________'),
+  (2, 2, NULL, 1, 0, 'menu', 'menu________'), (3, 2, NULL, 1, 1, 'toolbar', 'toolbar_____'),
+  (4, 2, NULL, 1, 2, 'tags', 'tags________'), (5, 2, NULL, 1, 3, 'unfiled', 'unfiled_____'),
+  (6, 2, NULL, 1, 4, 'mobile', 'mobile______'),
+  (10, 2, NULL, 2, 1, ' Docs ', 'f10'), (11, 1, 1, 10, 2, 'Link A', 'b11'),
+  (12, 3, NULL, 10, 0, NULL, 's12'), (13, 1, 2, 10, 1, 'Query', 'q13'),
+  (14, 1, 3, 10, 3, NULL, 'b14'), (15, 1, 4, 5, 0, 'Link C', 'b15'),
+  (16, 1, 5, 6, 0, 'Link M', 'b16'), (17, 1, 4, 2, 0, 'Menu C', 'b17'),
+  (20, 2, NULL, 4, 0, 'zeta', 't20'), (21, 1, 1, 20, 0, NULL, 't21'),
+  (22, 2, NULL, 4, 1, 'alpha', 't22'), (23, 1, 1, 22, 0, NULL, 't23');
+INSERT INTO moz_keywords (keyword, place_id) VALUES ('kw', 1);
+INSERT INTO moz_anno_attributes VALUES (1, 'bookmarkProperties/description');
+INSERT INTO moz_items_annos VALUES (1, 10, 1, 'About the docs'), (2, 11, 1, 'About A');
+)sql";
+
+TEST_F(ProfileImport, ReadsWhatAnOlderFirefoxKept) {
+    TempDir dir;
+    fs::create_directories(dir / "profile");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "profile/places.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kOlderPlaces, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    TaskTree tree;
+    addRootFolder(tree);
+    const ImportResult r = ImportarBookmarks(tree, dir / "profile");
+    ASSERT_EQ(r.status, ImportStatus::Imported) << r.detail;
+    // Positions give the order (the import root's entries are then ordered,
+    // folders first); the separator and the query are left out, the empty
+    // toolbar too; tags by name, then the keyword.
+    EXPECT_EQ(describe(tree, r.root),
+              "C2 \"Bookmarks Menu\" |||||0\n"
+              "  C3 \"Docs\" |About the docs||||0\n"
+              "    P3 \"Link A\" https://a.example/|About A|alpha, zeta, kw||2023-11-14 22:13|2\n"
+              "    P4 \"\" https://b.example/x%7Cy|||||2\n"
+              "  C5 \"Mobile Bookmarks\" |||||0\n"
+              "    P6 \"Link M\" https://m.example/|||||2\n"
+              "  C4 \"Other Bookmarks\" |||||0\n"
+              "    P5 \"Link C\" https://c.example/|||||2\n"
+              "  P2 \"Menu C\" https://c.example/|||||2\n");
+
+    // Without its menu the database is of no kind known here.
+    ASSERT_EQ(sqlite3_open((dir / "profile/places.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM moz_bookmarks WHERE id = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const ImportResult unknown = ImportarBookmarks(tree, dir / "profile");
+    EXPECT_EQ(unknown.status, ImportStatus::ProfileUnreadable);
+    EXPECT_NE(unknown.detail.find("no bookmarks menu"), std::string::npos) << unknown.detail;
 }
 
 }  // namespace
