@@ -6,6 +6,7 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-svg-dev
     libxcb1-dev libxcb-res0-dev
     libglib2.0-dev
+    libsqlite3-dev nlohmann-json3-dev
 )
 # What the built program uses when it runs, beyond its build packages: Qt's
 # own translations, so its standard dialogs speak the chosen language.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tree/TaskTree.h"
 
@@ -12,11 +13,17 @@ namespace tarvelo {
 enum class ImportStatus {
     Imported,        // the import root was added (it may be empty)
     NotAFolder,      // the chosen path is missing or no folder
-    NoBookmarkFile,  // no "bookmark.ht*" / "bookmarks.ht*" in the folder (message 104)
+    NoBookmarkFile,  // no "bookmark.ht*" / "bookmarks.ht*" nor a browser profile (message 104)
     Unreadable,      // the bookmark file could not be read
     NothingFound,    // the bookmark file holds no heading and no entry
     NoRootFolder,    // the tree has no root "CR"
     KeysExhausted,   // no folder number is left for the import root
+    // A browser profile's bookmark store (places.sqlite, Bookmarks) is
+    // damaged or of a kind not known here (message 132).
+    ProfileUnreadable,
+    // The folder holds no profile but several profiles below it; profiles
+    // lists them, to choose one, and detail names them a line each (message 133).
+    SeveralProfiles,
 };
 
 struct ImportResult {
@@ -30,6 +37,10 @@ struct ImportResult {
     bool stoppedAtKeyLimit = false;
     std::filesystem::path bookmarkFile;  // the file read, for the bookmark import
     std::string detail;                  // a line for the user, in English
+    // The language's message that says why nothing was imported, field 0 the
+    // text and field 1 the title; 0 when detail alone says it.
+    int message = 0;
+    std::vector<std::filesystem::path> profiles;  // for SeveralProfiles
 
     bool imported() const { return status == ImportStatus::Imported; }
 };

@@ -1,5 +1,7 @@
 #include "import/ImportTag.h"
 
+#include <vector>
+
 namespace tarvelo {
 namespace {
 
@@ -15,7 +17,80 @@ std::string replaceBars(std::string_view text, std::string_view with) {
     return out;
 }
 
+std::string_view trimBlanks(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The non-empty items of a list, cut at any of the separators.
+std::vector<std::string_view> items(std::string_view list, std::string_view separators) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(separators, start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        const std::string_view item = trimBlanks(list.substr(start, end - start));
+        if (!item.empty())
+            out.push_back(item);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string replaceField(std::string_view tag, int index, std::string_view value) {
+    std::size_t start = 0;
+    for (int n = 0; n < index; ++n) {
+        const std::size_t bar = tag.find('|', start);
+        if (bar == std::string_view::npos)
+            return std::string(tag);
+        start = bar + 1;
+    }
+    const std::size_t end = tag.find('|', start);
+    std::string out(tag.substr(0, start));
+    out += replaceBars(value, "\u00A6");
+    if (end != std::string_view::npos)
+        out += tag.substr(end);
+    return out;
+}
+
 }  // namespace
+
+std::string withKeywords(std::string_view tag, std::string_view keywords) {
+    return replaceField(tag, 2, keywords);
+}
+
+std::string keywordsOfBookmark(std::string_view tagsCsv, std::string_view shortcut) {
+    std::string out;
+    bool shortcutAmongTags = false;
+    const std::string_view key = trimBlanks(shortcut);
+    for (std::string_view t : items(tagsCsv, ",")) {
+        if (!out.empty())
+            out += ", ";
+        out += t;
+        shortcutAmongTags = shortcutAmongTags || t == key;
+    }
+    if (!key.empty() && !shortcutAmongTags) {
+        if (!out.empty())
+            out += ", ";
+        out += key;
+    }
+    return out;
+}
+
+std::string tagsOfKeywords(std::string_view keywords) {
+    std::string out;
+    for (std::string_view t : items(keywords, ",;\r\n")) {
+        if (!out.empty())
+            out += ',';
+        out += t;
+    }
+    return out;
+}
 
 std::string importedPageTag(std::string_view address) {
     return replaceBars(address, "%7C") + "|||||2";

@@ -45,8 +45,12 @@ void importar(const ServiciosArbol& s, int mensajePrompt, Importador importador,
         s.ppal.ListarDetalles(QString::fromStdString(r.rootKey));
         return;
     }
-    if (r.status == ImportStatus::NoBookmarkFile && avisarSinArchivo) {
-        s.dialogos.critico(ventana, textos.campoMensaje(104, 0), textos.campoMensaje(104, 1));
+    if (r.message != 0 && avisarSinArchivo) {
+        // The language's message; after it the file or the profiles it is about.
+        QString texto = textos.campoMensaje(r.message, 0);
+        if (r.status != ImportStatus::NoBookmarkFile)
+            texto += u'\n' + QString::fromStdString(r.detail);
+        s.dialogos.critico(ventana, texto, textos.campoMensaje(r.message, 1));
         return;
     }
     // Nothing was added; say why rather than let it pass for an import.

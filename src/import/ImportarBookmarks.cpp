@@ -1,16 +1,19 @@
 #include "import/ImportarBookmarks.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/SafeFile.h"
 #include "common/Text.h"
+#include "import/BrowserProfiles.h"
 #include "import/CharacterReferences.h"
 #include "import/ImportKeys.h"
 #include "import/ImportTag.h"
 #include "import/TextLines.h"
+#include "import/VisitDate.h"
 #include "tree/Tag.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +92,36 @@ std::optional<std::string> linkAddress(std::string_view line, std::size_t p) {
         v = v.substr(0, v.find_first_of(" \t>"));
     }
     return decodeCharacterReferences(v);
+}
+
+// The value of the attribute name (with its " =\"") in the tag from p to g,
+// decoded; nothing when the tag has none.
+std::optional<std::string> attribute(std::string_view line, std::size_t p, std::size_t g,
+                                     std::string_view name) {
+    const std::string_view tag = line.substr(p, g - p);
+    const std::size_t at = tag.find(name);
+    if (at == npos)
+        return std::nullopt;
+    const std::string_view value = tag.substr(at + name.size());
+    const std::size_t close = value.find('"');
+    if (close == npos)
+        return std::nullopt;
+    return decodeCharacterReferences(value.substr(0, close));
+}
+
+// Seconds since 1970 as a last-visit stamp; nothing for no such number.
+std::optional<std::string> visitStamp(std::string_view seconds) {
+    if (seconds.empty() || seconds.size() > 12)
+        return std::nullopt;
+    std::time_t t = 0;
+    for (char c : seconds) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        t = t * 10 + (c - '0');
+    }
+    if (t == 0)
+        return std::nullopt;
+    return formatVisitDate(t);
 }
 
 // The first file of folder whose name, letter case ignored, begins with stem.
@@ -196,9 +229,25 @@ class BookmarkImport {
             tree_.addChild(parent, *key, decodeCharacterReferences(trimmed(text)), IMG_PAGINA);
         if (id == kNoNode)
             return;
-        tree_.setTag(id, importedPageTag(*address));
+        tree_.setTag(id, pageTag(line, p, g, *address));
         ++result_.pages;
         lastAdded_ = id;
+    }
+
+    // The address, and the keywords and last visit the link's tag carries:
+    // tags and keyword shortcut as a browser writes them, the last visit in
+    // seconds since 1970.
+    static std::string pageTag(std::string_view line, std::size_t p, std::size_t g,
+                               const std::string& address) {
+        std::string t = importedPageTag(address);
+        const auto tags = attribute(line, p, g, " TAGS=\"");
+        const auto shortcut = attribute(line, p, g, " SHORTCUTURL=\"");
+        if (tags || shortcut)
+            t = withKeywords(t, keywordsOfBookmark(tags.value_or(""), shortcut.value_or("")));
+        if (const auto visit = attribute(line, p, g, " LAST_VISIT=\""))
+            if (const auto stamp = visitStamp(*visit))
+                t = tag::withLastVisit(t, *stamp);
+        return t;
     }
 
     // The description of the entry added last, taken after the "<DD>" tag
@@ -274,11 +323,8 @@ ImportResult ImportarBookmarks(TaskTree& tree, const fs::path& folder) {
         return result;
     }
     const auto file = findBookmarkFile(folder);
-    if (!file) {
-        result.status = ImportStatus::NoBookmarkFile;
-        result.detail = "no bookmark file (bookmark.htm, bookmarks.html) in " + folder.string();
-        return result;
-    }
+    if (!file)
+        return importBrowserProfile(tree, folder);
     result.bookmarkFile = *file;
     const NodeId top = tree.root();
     if (top == kNoNode) {

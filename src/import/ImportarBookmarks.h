@@ -13,8 +13,11 @@ namespace tarvelo {
 // every link a page, and a description line the description of the entry
 // before it. Entries are added in the file's order; the root's children and
 // the import root's are ordered afterwards, folders first. Nothing already in
-// the tree changes, whatever the file holds. The folder dialog is the
-// caller's; a result of NoBookmarkFile is its message 104.
+// the tree changes, whatever the file holds. A folder without a bookmark
+// file may be a Firefox or Chromium profile, or hold one (importBrowserProfile).
+// The folder dialog is the caller's; a result that names a message
+// (ImportResult::message, 104 when there is neither file nor profile) is
+// shown with it.
 ImportResult ImportarBookmarks(TaskTree& tree, const std::filesystem::path& folder);
 
 // The bookmark file of a folder: the first file whose name matches

@@ -40,6 +40,7 @@
 #include "support/TempDir.h"
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
+#include "window/DialogosQt.h"
 #include "window/Twips.h"
 
 using namespace tarvelo;
@@ -93,7 +94,7 @@ QStringList botonesCarpeta(QWidget* owner) {
         d->reject();
     });
     poll.start(50);
-    ElegirCarpeta(owner, s("Folder"));
+    DialogosQt().elegirCarpeta(owner, s("Folder"));
     return texts;
 }
 
@@ -421,10 +422,10 @@ class AppWidgetTest : public QObject {
         for (const auto& c : casos) {
             test::TempDir home;  // no Tvl.ini yet
             qputenv("LANG", c.lang);
-            Programa p;
-            app().dataDir = home.path();
+            Programa p(dialogos);
+            p.run().dataDir = home.path();
             p.leerIni();
-            QCOMPARE(app().idiomaActual, c.idioma);
+            QCOMPARE(p.run().idiomaActual, c.idioma);
             QVERIFY(home.read("Tvl.ini").starts_with("[Idm]=" + c.idioma + "\r\n"));
             p.cargarMenu();
             p.cargarPpal();

@@ -28,9 +28,10 @@ struct FixtureCase {
 // Files written the way browsers export them. The import root's children are
 // ordered (folders first); deeper folders keep the file's order.
 const FixtureCase kFixtures[] = {
-    // Firefox: indentation, LF, ICON and TAGS attributes, character
-    // references, descriptions of a link and of a folder, a separator, a
-    // bookmarklet with ">" and "|" in its address, a "|" in a description.
+    // Firefox: indentation, LF, ICON and TAGS attributes (the tags become
+    // the keywords), character references, descriptions of a link and of a
+    // folder, a separator, a bookmarklet with ">" and "|" in its address, a
+    // "|" in a description.
     {"import/firefox", 5, 7,
      "C2 \"Bookmarks Menu\" |||||0\n"
      "  C4 \"Bookmarks Toolbar\" |||||0\n"
@@ -43,7 +44,7 @@ const FixtureCase kFixtures[] = {
      "    P2 \"Get Help\" https://support.example.org/products/firefox|||||2\n"
      "    P3 \"Tom & Jerry <classic>\" "
      "https://www.example.org/search?q=tom&jerry&lang=en|Cats \"and\" mice – since 1940 ¦ "
-     "MGM||||2\n"
+     "MGM|cartoons, old|||2\n"
      "  C7 \"Other Bookmarks\" |||||0\n"
      "    P8 \"Bookmarklet\" javascript:void(document.title.length>3%7C%7Calert(1))|||||2\n"
      "  P7 \"a menu link\" https://menu.example/|||||2\n"},

@@ -85,6 +85,10 @@ TEST(CliImport, RefusesBadFoldersAndLeavesTheTreeAlone) {
     const fs::path file = dir.write("file.txt", "text");
     const fs::path empty = dir / "empty";
     fs::create_directory(empty);
+    const fs::path damaged = dir.write("damaged/Bookmarks", "{\"roots\": {").parent_path();
+    const fs::path several = dir / "several";
+    dir.write("several/Default/Bookmarks", "{}");
+    dir.write("several/Profile 1/Bookmarks", "{}");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -93,6 +97,8 @@ TEST(CliImport, RefusesBadFoldersAndLeavesTheTreeAlone) {
         {{"import-bookmarks", (dir / "missing").string()}, 1, "no such folder"},
         {{"import-favorites", file.string()}, 1, "not a folder"},
         {{"import-bookmarks", empty.string()}, 1, "no bookmark file"},
+        {{"import-bookmarks", damaged.string()}, 1, "no JSON document"},
+        {{"import-bookmarks", several.string()}, 1, "/Profile 1'\n"},
         {{"import-favorites"}, 2, "give exactly one folder"},
         {{"import-bookmarks", "a", "b"}, 2, "give exactly one folder"},
     };
@@ -102,6 +108,74 @@ TEST(CliImport, RefusesBadFoldersAndLeavesTheTreeAlone) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.read("home/Tareas.mwl"), before);
+    }
+}
+
+TEST(CliImport, ImportsAChromiumProfileFromTheFolderAboveIt) {
+    TempDir dir;
+    const CliRun r = cli(dir, {"import-bookmarks", dataFile("import/chromium-profile").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Imported C2 \"Bookmarks\": 4 folders, 6 pages from " +
+                         dataFile("import/chromium-profile/Default/Bookmarks").string() + "\n");
+}
+
+TEST(CliExport, WritesABookmarkFileThatImportsBack) {
+    TempDir dir;
+    ASSERT_EQ(cli(dir, {"import-bookmarks", dataFile("import/chromium-profile").string()}).status,
+              0);
+    const std::string tree = dir.read("home/Tareas.mwl");
+    fs::create_directories(dir / "out");
+    const CliRun all = cli(dir, {"export-bookmarks", (dir / "out/bookmarks.html").string()});
+    ASSERT_EQ(all.status, 0) << all.err;
+    // The root's name is the language's (field 0 of message 109).
+    EXPECT_TRUE(all.out.starts_with("Exported CR \"")) << all.out;
+    EXPECT_TRUE(all.out.ends_with("\": 5 folders, 6 pages to " +
+                                  (dir / "out/bookmarks.html").string() + "\n"))
+        << all.out;
+    EXPECT_TRUE(
+        dir.read("out/bookmarks.html").starts_with("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"));
+    EXPECT_EQ(dir.read("home/Tareas.mwl"), tree) << "the export only reads";
+
+    const CliRun one =
+        cli(dir, {"export-bookmarks", "--folder", "C2", (dir / "bar/bookmark.htm").string()});
+    EXPECT_NE(one.status, 0) << "no folder bar/ yet";
+    fs::create_directories(dir / "bar");
+    ASSERT_EQ(cli(dir, {"export-bookmarks", "--folder", "C2", (dir / "bar/bookmark.htm").string()})
+                  .status,
+              0);
+    const CliRun back = cli(dir, {"import-bookmarks", (dir / "bar").string()});
+    ASSERT_EQ(back.status, 0) << back.err;
+    const TaskTree t = loadTree(dir / "home/Tareas.mwl");
+    EXPECT_EQ(describe(t, t.find("C2"), false),
+              describe(t, t.find(back.out.substr(9, back.out.find(' ', 9) - 9)), false));
+}
+
+TEST(CliExport, RefusesWhatItCannotWrite) {
+    TempDir dir;
+    ASSERT_EQ(cli(dir, {"import-bookmarks", dataFile("import/netscape").string()}).status, 0);
+    const std::string before = dir.read("home/Tareas.mwl");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"export-bookmarks"}, 2, "give the bookmark file"},
+        {{"export-bookmarks", "a.html", "b.html"}, 2, "exactly one file"},
+        {{"export-bookmarks", "a.html", "--folder"}, 2, "--folder needs"},
+        {{"export-bookmarks", "--bogus", "a.html"}, 2, "unknown argument"},
+        {{"export-bookmarks", (dir / "x.html").string(), "--folder", "P2"}, 1, "no folder"},
+        {{"export-bookmarks", (dir / "x.html").string(), "--folder", "C99"}, 1, "no folder"},
+        {{"export-bookmarks", dir.path().string()}, 1, "is a folder"},
+        {{"export-bookmarks", (dir / "home/Tareas.mwl").string()}, 1, "data files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CliRun r = cli(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(dir / "x.html"));
         EXPECT_EQ(dir.read("home/Tareas.mwl"), before);
     }
 }

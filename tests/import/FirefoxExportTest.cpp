@@ -4,79 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "FirefoxRun.h"
 #include "ImportTestTree.h"
 #include "common/SafeFile.h"
 #include "import/ImportarBookmarks.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using namespace tarvelo;
 using tarvelo::test::addRootFolder;
+using tarvelo::test::FirefoxRun;
+using tarvelo::test::seedFirefoxProfile;
 using tarvelo::test::TempDir;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds(120);
-
-// Polls until done() or the deadline; true when done.
-bool pollFor(const std::function<bool()>& done) {
-    const auto end = Clock::now() + kDeadline;
-    while (Clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-// The window id (hex) of a top-level window of pid, from the window manager's list.
-std::string windowOf(pid_t pid) {
-    const std::string list = commandOutput("wmctrl -l -p 2>/dev/null");
-    std::size_t start = 0;
-    while (start < list.size()) {
-        const std::size_t end = list.find('\n', start);
-        const std::string line = list.substr(start, end - start);
-        char id[64] = {};
-        int desktop = 0;
-        long windowPid = 0;
-        if (std::sscanf(line.c_str(), "%63s %d %ld", id, &desktop, &windowPid) == 3 &&
-            windowPid == pid)
-            return id;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return {};
-}
 
 std::size_t countOf(const std::string& text, const std::string& needle) {
     std::size_t n = 0;
@@ -146,64 +90,15 @@ const char kSeed[] = R"html(<!DOCTYPE NETSCAPE-Bookmark-file-1>
 // bookmarks.html at exit, closes its window once the import is done, and
 // waits for it to end. Returns the exported file's text.
 std::string exportThroughFirefox(const TempDir& dir) {
-    const fs::path profile = dir / "profile";
-    dir.write("profile/user.js",
-              "user_pref(\"browser.bookmarks.autoExportHTML\", true);\n"
-              "user_pref(\"browser.places.importBookmarksHTML\", true);\n"
-              "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-              "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-              "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-              "user_pref(\"app.update.enabled\", false);\n"
-              // Nothing may ask before the window closes.
-              "user_pref(\"browser.tabs.warnOnClose\", false);\n"
-              "user_pref(\"browser.warnOnQuit\", false);\n"
-              "user_pref(\"browser.aboutwelcome.enabled\", false);\n");
-    dir.write("profile/bookmarks.html", kSeed);
-
-    const std::string profileArg = profile.string();
-    const std::string log = (dir / "firefox.log").string();
-    std::vector<const char*> argv = {"firefox-esr",      "--no-remote", "--profile",
-                                     profileArg.c_str(), "about:blank", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "firefox-esr", &actions, nullptr,
-                                     const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start firefox-esr";
-        return {};
+    seedFirefoxProfile(dir / "profile", kSeed);
+    {
+        FirefoxRun firefox(dir / "profile", dir / "firefox.log");
+        EXPECT_TRUE(firefox.started()) << "cannot start firefox-esr";
+        EXPECT_TRUE(firefox.waitForSeedImport())
+            << "firefox-esr did not import the seed; see " << (dir / "firefox.log");
+        EXPECT_TRUE(firefox.closeAndWait()) << "firefox-esr did not end after its window closed";
     }
-    int status = 0;
-    bool ended = false;
-    const auto hasEnded = [&] {
-        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
-            ended = true;
-        return ended;
-    };
-    // The import turns its own switch off when it is done.
-    const bool imported = pollFor([&] {
-        const auto prefs = readWholeFile(profile / "prefs.js");
-        return hasEnded() ||
-               (prefs &&
-                prefs->find("\"browser.places.importBookmarksHTML\", false") != std::string::npos);
-    });
-    std::string window;
-    if (imported && !ended)
-        pollFor([&] { return hasEnded() || !(window = windowOf(pid)).empty(); });
-    if (!window.empty())
-        std::system(("wmctrl -i -c " + window).c_str());
-    const bool closed = !window.empty() && pollFor(hasEnded);
-    if (!hasEnded()) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(imported) << "firefox-esr did not import the seed; see " << log;
-    EXPECT_FALSE(window.empty()) << "no firefox-esr window appeared";
-    EXPECT_TRUE(closed) << "firefox-esr did not end after its window was closed";
-    const auto exported = readWholeFile(profile / "bookmarks.html");
+    const auto exported = readWholeFile(dir / "profile/bookmarks.html");
     return exported ? *exported : std::string();
 }
 

@@ -22,6 +22,17 @@ namespace {
 
 using Importer = ImportResult (*)(TaskTree&, const fs::path&);
 
+// A path as one word for the shell, so that the line can be run as it stands.
+std::string shellQuoted(const std::string& s) {
+    if (!s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789/._-+=,:@") == std::string::npos)
+        return s;
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // The root's name for a tree that starts here, as the program names it.
 std::string rootFolderName(const fs::path& home) {
     const auto layout = settings::LeerIni(home, false);
@@ -68,6 +79,13 @@ int runImport(const CliContext& ctx, const std::vector<std::string>& args, const
 
     // The import root is named after the folder: "." names it too.
     const ImportResult r = importer(tree, fs::absolute(folder, ec).lexically_normal());
+    if (r.status == ImportStatus::SeveralProfiles) {
+        ctx.err << prefix << "nothing imported: " << folder.string()
+                << " holds several browser profiles; import one of them:\n";
+        for (const auto& p : r.profiles)
+            ctx.err << "  tarvelo-cli " << command << " " << shellQuoted(p.string()) << "\n";
+        return kExitFailure;
+    }
     if (!r.imported()) {
         ctx.err << prefix << "nothing imported: " << r.detail << "\n";
         return kExitFailure;

@@ -21,6 +21,7 @@ int cmdWindows(const CliContext&, const std::vector<std::string>&);
 int cmdOpen(const CliContext&, const std::vector<std::string>&);
 int cmdImportFavorites(const CliContext&, const std::vector<std::string>&);
 int cmdImportBookmarks(const CliContext&, const std::vector<std::string>&);
+int cmdExportBookmarks(const CliContext&, const std::vector<std::string>&);
 }  // namespace tarvelo::cli
 
 namespace {
@@ -40,8 +41,12 @@ const CliCommand kCommands[] = {
      "open an address in the browser (state: normal, minimised, maximised)", cmdOpen},
     {"import-favorites", "DIR", "import a favourites folder (Internet shortcuts, channels)",
      cmdImportFavorites},
-    {"import-bookmarks", "DIR", "import the bookmark file (bookmark.htm, bookmarks.html) of DIR",
+    {"import-bookmarks", "DIR",
+     "import the bookmark file (bookmark.htm, bookmarks.html) of DIR, else the bookmarks of the "
+     "Firefox or Chromium profile DIR (or of the one profile in DIR)",
      cmdImportBookmarks},
+    {"export-bookmarks", "FILE [--folder KEY]",
+     "write the tree, or the folder KEY, as a bookmark file browsers import", cmdExportBookmarks},
 };
 
 constexpr std::size_t kSummaryColumn = 36;
