@@ -31,7 +31,6 @@
 #include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
-#include "import/ImportacionVentanas.h"
 #include "lang/Languages.h"
 #include "lang/TraduccionQt.h"
 #include "lang/TraducirForm.h"
@@ -443,7 +442,7 @@ class AppWidgetTest : public QObject {
             });
             QVERIFY(it != items.end());
             p.menu()->cambiarIdioma(static_cast<int>(it - items.begin()));
-            QCOMPARE(app().idiomaActual, otro.idioma);
+            QCOMPARE(p.run().idiomaActual, otro.idioma);
             // The language change reaches the windows as events, all handled
             // before a user can open a dialog.
             QCoreApplication::sendPostedEvents();
