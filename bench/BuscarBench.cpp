@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ArbolGrande.h"
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "tree/TaskStore.h"
@@ -41,6 +42,7 @@ struct Ventanas {
     Ejecucion run;
     DialogosQt dialogos;
     std::unique_ptr<AperturaPaginas> paginas;
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
     frmBuscar* buscar = nullptr;
 };
@@ -63,9 +65,11 @@ Ventanas& ventanas() {
     v.run.idiomaActual = "English";
     v.run.dicOpciones.set("optIniPag", "0");
     v.paginas = std::make_unique<AperturaPaginas>(v.run, v.dialogos);
-    v.ppal = std::make_unique<frmPpal>(v.run, v.dialogos, *v.paginas);
+    v.menu = std::make_unique<frmMenuPpal>(v.run, v.dialogos);
+    v.ppal = std::make_unique<frmPpal>(v.run, v.dialogos, *v.paginas, *v.menu);
     v.ppal->Cargar();
-    v.buscar = frmBuscar::mostrar({v.run, v.dialogos, v.ppal->tareas(), *v.ppal});
+    v.buscar =
+        frmBuscar::mostrar({v.run, v.dialogos, v.ppal->tareas(), *v.ppal}, v.menu->mnuLsvBuscar);
     return v;
 }
 

@@ -245,12 +245,8 @@ void Programa::leerCfg() {
 }
 
 void Programa::cargarPpal() {
-    ppal_ = new frmPpal(run_, dialogos_, *paginas_);
-    ppal_->setMenus(menu_->mnuTrvTareas, menu_->mnuLsvTareas);
-    ppal_->ventanas()->setMenu(menu_->mnuLsvResultados, menu_->mnuAlFrente, menu_->mnuCerrarP,
-                               menu_->mnuSelTodo);
+    ppal_ = new frmPpal(run_, dialogos_, *paginas_, *menu_);
     ppal_->setAlDescargar([this](frmPpal& p) { descargar(p); });
-    conectarBarra();
     // Where F1 opens the help for the main window's lists.
     const std::pair<const char*, int> contextos[] = {{"trvTareas", 200},
                                                      {"lsvTareas", 200},
@@ -275,24 +271,6 @@ void Programa::cargarPpal() {
             const auto aviso = Textos(run_).LeerMensaje(106);
             dialogos_.informacion(ppal_, aviso.value(0), aviso.value(1));
         });
-    }
-}
-
-void Programa::conectarBarra() {
-    auto* tlb = ppal_->findChild<QToolBar*>(QStringLiteral("tlbHerramientas"));
-    if (!tlb)
-        return;
-    const std::pair<const char*, QMenu*> botones[] = {{"ABM", menu_->mnuDir},
-                                                      {"Importar", menu_->mnu_Importar},
-                                                      {"Opciones", menu_->mnu_Opciones},
-                                                      {"Ayuda", menu_->mnu_Ayud}};
-    for (const auto& boton : botones) {
-        QMenu* menu = boton.second;
-        QAction* a = tlb->findChild<QAction*>(QLatin1String(boton.first));
-        if (!a)
-            continue;
-        connect(a, &QAction::triggered, menu,
-                [menu, tlb, a] { frmMenuPpal::mostrarBajoBoton(menu, tlb, a); });
     }
 }
 

@@ -87,7 +87,6 @@ class Programa : public QObject, public PasosArranque {
     QWidget* ventanaPpal() const;
 
   private:
-    void conectarBarra();
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
 
     Ejecucion run_;

@@ -40,6 +40,8 @@ frmMenuPpal::frmMenuPpal(Ejecucion& run, Dialogos& dialogos, QWidget* parent)
     mnu_Importar = menu("mnu_Importar", this);
     mnu_IE = item(mnu_Importar, QStringLiteral("mnu_IE"), "0106", "Favoritos");
     mnu_BM = item(mnu_Importar, QStringLiteral("mnu_BM"), "0107", "Bookmarks");
+    mnu_ExportarBM =
+        item(mnu_Importar, QStringLiteral("mnu_ExportarBM"), "0108", "ExportarBookmarks");
 
     mnu_Opciones = menu("mnu_Opciones", this);
     mnu_Exe = item(mnu_Opciones, QStringLiteral("mnu_Exe"), "0110", "ExeAd");
@@ -146,7 +148,8 @@ QAction* frmMenuPpal::item(QMenu* menu, const QString& name, const char* caption
 }
 
 void frmMenuPpal::separador(QMenu* menu, const char* name) {
-    auto* a = new QAction(QStringLiteral("-"), menu);
+    // A separator has no text: some styles would draw its "-" beside the line.
+    auto* a = new QAction(menu);
     a->setSeparator(true);
     if (name)
         a->setObjectName(QString::fromLatin1(name));

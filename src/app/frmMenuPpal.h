@@ -45,7 +45,7 @@ class frmMenuPpal : public QWidget {
     QMenu* mnuDir;
     QAction *mnu_NvaP, *mnu_NvaC, *mnu_Edicion, *mnu_Eliminar;
     QMenu* mnu_Importar;
-    QAction *mnu_IE, *mnu_BM;
+    QAction *mnu_IE, *mnu_BM, *mnu_ExportarBM;
     QMenu* mnu_Opciones;
     QAction *mnu_Exe, *mnu_Prefer;
     QMenu* mnu_Lengua;

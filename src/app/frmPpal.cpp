@@ -28,10 +28,12 @@
 #include <filesystem>
 
 #include "app/Comandos.h"
+#include "app/frmMenuPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "browser/VentanasPpal.h"
 #include "import/ImportacionVentanas.h"
 #include "lang/Textos.h"
+#include "settings/frmConfig.h"
 #include "tree/ArrastreTareas.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
@@ -73,10 +75,11 @@ double segundosDelDia() {
 
 }  // namespace
 
-frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas)
+frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, frmMenuPpal& menu)
     : run_(run),
       dialogos_(dialogos),
       paginas_(paginas),
+      menu_(menu),
       tareas_(run.dataDir / std::string(kTareasFile)),
       tree_(tareas_.tree()) {
     cargarRecursosApp();
@@ -89,12 +92,12 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas)
     modeloLista_ = new PageListModel(tree_, this);
     crearControles();
     aplicarLayout();
-    crearMenusPropios();
     ventanas_ =
         new VentanasPpal({*this, [this] { VigilarPuntero(); }, [this] { guardarPeriodico(); }},
                          run_, dialogos_, lsvResultados_, tlbWndSel_);
     barra_ = new BarraPpal(*this, *this, run_.windowSystem);
     conectar();
+    conectarMenus();
     arrastre_ = new ArrastreTareas(tareas_, *this, modeloArbol_, modeloLista_, trvTareas_,
                                    lsvTareas_, this);
 }
@@ -318,43 +321,54 @@ void frmPpal::resizeEvent(QResizeEvent* event) {
     }
 }
 
-// Used when the program's menu window gives none (tests, tools): the same
-// entries, names and caption ids.
-void frmPpal::crearMenusPropios() {
-    auto item = [](QMenu* m, const char* name, const char* id, auto&& slot) {
-        QAction* a = m->addAction(QLatin1String(id));
-        a->setObjectName(QString::fromUtf8(name));
-        QObject::connect(a, &QAction::triggered, m, slot);
-        return a;
+// Every pop-up entry of the menu window is connected here, once, to the
+// command it names: the tree's and the page list's to this window, the
+// browser-window list's to that list, the search results' to the open search
+// window. The toolbar buttons that open the menu window's menus are here too.
+void frmPpal::conectarMenus() {
+    frmMenuPpal& m = menu_;
+    auto a = [this](QAction* accion, auto&& slot) {
+        connect(accion, &QAction::triggered, this, slot);
     };
-    auto* trv = new QMenu(this);
-    trv->setObjectName(QStringLiteral("mnuTrvTareas"));
-    item(trv, "mnuLanzarUrl", "0117", [this] { LanzarPorMenu(); });
-    trv->addSeparator()->setObjectName(QStringLiteral("mnuSep4"));
-    item(trv, "mnuEdición", "0118", [this] { Editar(); });
-    trv->addSeparator();
-    item(trv, "mnuNvaP", "0119", [this] { Nueva(QStringLiteral("P"), QString()); });
-    item(trv, "mnuNvaC", "0120", [this] { Nueva(QStringLiteral("C"), QString()); });
-    trv->addSeparator();
-    item(trv, "mnuBorrar", "0121", [this] { Eliminar(true); });
+    a(m.mnuLanzarUrl, [this] { LanzarPorMenu(); });
+    a(m.mnuEdicion, [this] { Editar(); });
+    a(m.mnuNvaP, [this] { Nueva(QStringLiteral("P"), QString()); });
+    a(m.mnuNvaC, [this] { Nueva(QStringLiteral("C"), QString()); });
+    a(m.mnuBorrar, [this] { Eliminar(true); });
+    a(m.mnuEdicion2, [this] { Editar(); });
+    a(m.mnuNvaP2, [this] { Nueva(QStringLiteral("P"), QString()); });
+    a(m.mnuNvaC2, [this] { Nueva(QStringLiteral("C"), QString()); });
+    a(m.mnuBorrar2, [this] { Eliminar(true); });
+    ventanas_->setMenu(m.mnuLsvResultados, m.mnuAlFrente, m.mnuCerrarP, m.mnuSelTodo);
+    auto buscar = [this](QAction* accion, void (frmBuscar::*op)()) {
+        connect(accion, &QAction::triggered, this, [op] {
+            if (frmBuscar* b = frmBuscar::abierto())
+                (b->*op)();
+        });
+    };
+    buscar(m.mnuLanzarEdit, &frmBuscar::LanzarEditPorMenu);
+    buscar(m.mnuEdicion3, &frmBuscar::Editar2);
+    buscar(m.mnuBorrar3, &frmBuscar::Eliminar2);
+    buscar(m.mnuSelTodo2, &frmBuscar::seleccionarTodo);
 
-    auto* lsv = new QMenu(this);
-    lsv->setObjectName(QStringLiteral("mnuLsvTareas"));
-    item(lsv, "mnuEdición2", "0118", [this] { Editar(); });
-    lsv->addSeparator();
-    item(lsv, "mnuNvaP2", "0119", [this] { Nueva(QStringLiteral("P"), QString()); });
-    item(lsv, "mnuNvaC2", "0120", [this] { Nueva(QStringLiteral("C"), QString()); });
-    lsv->addSeparator();
-    item(lsv, "mnuBorrar2", "0121", [this] { Eliminar(true); });
-    mnuTrvTareas_ = trv;
-    mnuLsvTareas_ = lsv;
+    const std::pair<const char*, QMenu*> botones[] = {{"ABM", m.mnuDir},
+                                                      {"Importar", m.mnu_Importar},
+                                                      {"Opciones", m.mnu_Opciones},
+                                                      {"Ayuda", m.mnu_Ayud}};
+    for (const auto& [clave, menu] : botones) {
+        QAction* boton = tlbHerramientas_->findChild<QAction*>(QLatin1String(clave));
+        connect(boton, &QAction::triggered, this, [menu, boton, this] {
+            frmMenuPpal::mostrarBajoBoton(menu, tlbHerramientas_, boton);
+        });
+    }
 }
 
-void frmPpal::setMenus(QMenu* trvTareas, QMenu* lsvTareas) {
-    if (trvTareas)
-        mnuTrvTareas_ = trvTareas;
-    if (lsvTareas)
-        mnuLsvTareas_ = lsvTareas;
+QMenu* frmPpal::menuArbol() const {
+    return menu_.mnuTrvTareas;
+}
+
+QMenu* frmPpal::menuLista() const {
+    return menu_.mnuLsvTareas;
 }
 
 void frmPpal::conectar() {
@@ -394,7 +408,7 @@ void frmPpal::conectar() {
     boton("Salir", [this] { ConfirmarSalida(); });
     boton("Buscar", [this] {
         barra_->contraerSiExtendida();
-        frmBuscar::mostrar(servicios());
+        frmBuscar::mostrar(servicios(), menu_.mnuLsvBuscar);
     });
 
     for (QObject* o : {static_cast<QObject*>(trvTareas_), static_cast<QObject*>(lsvTareas_),
@@ -790,7 +804,7 @@ bool frmPpal::presionLista(QMouseEvent* e) {
 }
 
 void frmPpal::mostrarMenuArbol(NodeId id, const QPoint& global) {
-    QMenu* m = mnuTrvTareas_;
+    QMenu* m = menu_.mnuTrvTareas;
     auto* abrir = m->findChild<QAction*>(QStringLiteral("mnuLanzarUrl"));
     auto* sep = m->findChild<QAction*>(QStringLiteral("mnuSep4"));
     auto* editar = m->findChild<QAction*>(QStringLiteral("mnuEdición"));
@@ -804,7 +818,7 @@ void frmPpal::mostrarMenuArbol(NodeId id, const QPoint& global) {
 }
 
 void frmPpal::mostrarMenuLista(const QPoint& global) {
-    QMenu* m = mnuLsvTareas_;
+    QMenu* m = menu_.mnuLsvTareas;
     m->setDefaultAction(m->findChild<QAction*>(QStringLiteral("mnuEdición2")));
     m->popup(global);
 }
@@ -1037,16 +1051,19 @@ void frmPpal::Submenues(const QString& clave) {
         ImportarFavoritosIE(servicios());
     } else if (clave == u"Bookmarks") {
         ImportarBookmarks(servicios());
+    } else if (clave == u"ExportarBookmarks") {
+        ExportarBookmarks(servicios());
     } else if (clave == u"Idioma") {
         RecaptionarIdioma(run_);
         refrescarTrasIdioma();
     } else if (clave == u"Ayuda") {
         MostrarAyuda(this, run_, paginas_);
+    } else if (clave == u"Preferencias") {
+        frmConfig::mostrar(run_, dialogos_, this);
     } else if (clave == u"AcercaDe") {
         MostrarAcercaDe(this, run_);
     } else {
-        // The web commands; "ExeAd" and "Preferencias" belong to windows the program does not have
-        // yet and, like any unknown key, do nothing.
+        // The web commands; any unknown key does nothing.
         AbrirComandoWeb(this, run_, paginas_, clave);
     }
 }

@@ -32,6 +32,7 @@ class QTreeWidget;
 namespace tarvelo {
 
 class AperturaPaginas;
+class frmMenuPpal;
 class ArrastreTareas;
 class ImagenSvg;
 class PageListModel;
@@ -51,7 +52,9 @@ class frmPpal : public QWidget,
     Q_OBJECT
   public:
     // The run's state, the dialogs and the page launcher outlive the window.
-    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas);
+    // The menu window's pop-ups are this window's; their entries are connected
+    // here.
+    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, frmMenuPpal& menu);
     ~frmPpal() override;
 
     // The load: captions, the tree from Tareas.mwl, the root listed, the
@@ -116,11 +119,9 @@ class frmPpal : public QWidget,
     QString claveNodoSeleccionado() const override;
     void seleccionarNodo(const QString& clave) override;
 
-    // The pop-up menus of the tree and the page list (owned by the menu
-    // window; set by the program's entry, built here when none is given).
-    void setMenus(QMenu* trvTareas, QMenu* lsvTareas);
-    QMenu* menuArbol() const { return mnuTrvTareas_; }
-    QMenu* menuLista() const { return mnuLsvTareas_; }
+    // The pop-up menus of the tree and the page list, from the menu window.
+    QMenu* menuArbol() const;
+    QMenu* menuLista() const;
 
     // Called when the window unloads (the shutdown sequence); without one the
     // unload saves the tree itself.
@@ -145,7 +146,7 @@ class frmPpal : public QWidget,
 
   private:
     void crearControles();
-    void crearMenusPropios();
+    void conectarMenus();
     void aplicarLayout();
     void conectar();
 
@@ -177,6 +178,7 @@ class frmPpal : public QWidget,
     Ejecucion& run_;
     Dialogos& dialogos_;
     AperturaPaginas& paginas_;
+    frmMenuPpal& menu_;
     Tareas tareas_;
     TaskTree& tree_;
     std::function<void(frmPpal&)> alDescargar_;
@@ -190,8 +192,6 @@ class frmPpal : public QWidget,
     TaskTreeModel* modeloArbol_ = nullptr;
     PageListModel* modeloLista_ = nullptr;
     QPointer<frmDetalles> detalles_;
-    QMenu* mnuTrvTareas_ = nullptr;
-    QMenu* mnuLsvTareas_ = nullptr;
     bool checkEnEsteClic_ = false;
     bool descargado_ = false;
     bool guardadoFallido_ = false;   // the last periodic save failed and was told

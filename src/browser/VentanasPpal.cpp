@@ -99,18 +99,6 @@ VentanasPpal::VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos, 
         const std::string clave = b.clave;
         connect(a, &QAction::triggered, this, [this, clave] { comandos_.ComandoVentanas(clave); });
     }
-
-    auto* propio = new QMenu(lista_);
-    propio->setObjectName(QStringLiteral("mnuLsvResultados"));
-    QAction* alFrente = propio->addAction(QStringLiteral("0122"));
-    alFrente->setObjectName(QStringLiteral("mnuAlFrente"));
-    propio->addSeparator();
-    QAction* cerrar = propio->addAction(QStringLiteral("0123"));
-    cerrar->setObjectName(QStringLiteral("mnuCerrarP"));
-    propio->addSeparator();
-    QAction* todo = propio->addAction(QStringLiteral("0124"));
-    todo->setObjectName(QStringLiteral("mnuSelTodo"));
-    setMenu(propio, alFrente, cerrar, todo);
 }
 
 VentanasPpal::~VentanasPpal() {
@@ -241,7 +229,8 @@ bool VentanasPpal::eventFilter(QObject* watched, QEvent* event) {
         // The row under the pointer joins the selection; the menu opens on it.
         if (QTreeWidgetItem* item = lista_->itemAt(m->position().toPoint())) {
             item->setSelected(true);
-            menu_->popup(m->globalPosition().toPoint());
+            if (menu_)
+                menu_->popup(m->globalPosition().toPoint());
         }
         return true;
     }

@@ -52,8 +52,7 @@ class VentanasPpal : public QObject,
     // One rebuild of the list now, with the browser's class and optHPag.
     void ActualizarResultados();
 
-    // The list's pop-up menu and its entries (owned by the menu window);
-    // without one the list builds its own.
+    // The list's pop-up menu and its entries (owned by the menu window).
     void setMenu(QMenu* menu, QAction* alFrente, QAction* cerrar, QAction* selTodo);
     QMenu* menu() const { return menu_; }
 

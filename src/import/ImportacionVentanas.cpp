@@ -1,12 +1,17 @@
 #include "import/ImportacionVentanas.h"
 
+#include <QLocale>
 #include <QWidget>
 
 #include <filesystem>
 
+#include "import/ExportarBookmarks.h"
 #include "import/ImportarBookmarks.h"
 #include "import/ImportarFavoritosIE.h"
+#include "import/VisitDate.h"
+#include "lang/CaptionFile.h"
 #include "lang/Textos.h"
+#include "lang/TraducirForm.h"
 
 namespace tarvelo {
 
@@ -69,6 +74,37 @@ void ImportarFavoritosIE(const ServiciosArbol& s) {
 
 void ImportarBookmarks(const ServiciosArbol& s) {
     importar(s, 100, &tarvelo::ImportarBookmarks, true);
+}
+
+void ExportarBookmarks(const ServiciosArbol& s) {
+    QWidget* ventana = s.ppal.ventana();
+    const Textos textos(s.run);
+    // The web pages' filter of the captions: a bookmark file is one.
+    QStringList filtro;
+    for (const std::string& f :
+         lang::CaptionFile::load(s.run.dataDir, s.run.idiomaActual).lookup("0020").campos)
+        filtro << QString::fromStdString(f);
+    const QString archivo =
+        s.dialogos.guardarArchivo(ventana, QStringLiteral("cdgExportar"),
+                                  filtrosQt(filtro.join(QLatin1Char('|'))), QStringLiteral("html"));
+    if (archivo.isEmpty())
+        return;
+    ExportResult r;
+    {
+        RelojDeArena reloj(*ventana);
+        // Last visits were stamped in the locale's short date form.
+        const DateOrder orden =
+            dateOrderOfPattern(QLocale::system().dateFormat(QLocale::ShortFormat).toStdString());
+        const TaskTree& tree = s.tareas.tree();
+        r = tarvelo::ExportarBookmarks(tree, tree.root(), archivo.toStdString(), orden);
+    }
+    if (r.exported())
+        s.dialogos.informacion(ventana, textos.campoMensaje(130, 0) + u'\n' + archivo,
+                               textos.campoMensaje(130, 1));
+    else
+        s.dialogos.critico(ventana,
+                           textos.campoMensaje(131, 0) + u'\n' + QString::fromStdString(r.detail),
+                           textos.campoMensaje(131, 1));
 }
 
 }  // namespace tarvelo

@@ -18,4 +18,8 @@ QString ElegirCarpeta(Dialogos& dialogos, QWidget* owner, const QString& prompt)
 void ImportarFavoritosIE(const ServiciosArbol& s);
 void ImportarBookmarks(const ServiciosArbol& s);
 
+// The command "ExportarBookmarks": the whole tree as a bookmark file, in the
+// file the save dialog gives.
+void ExportarBookmarks(const ServiciosArbol& s);
+
 }  // namespace tarvelo

@@ -32,34 +32,23 @@ QPointer<frmBuscar>& ventanaAbierta() {
     return w;
 }
 
-// The program's menu window holds the pop-up menus; without it (tests,
-// tools) the search window builds the same menu itself.
-QMenu* menuDelPrograma() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"frmMenuPpal")
-            if (auto* m = w->findChild<QMenu*>(QStringLiteral("mnuLsvBuscar")))
-                return m;
-    return nullptr;
-}
-
 }  // namespace
 
-frmBuscar::frmBuscar(const ServiciosArbol& servicios)
-    : QWidget(servicios.ppal.ventana(), Qt::Window), s_(servicios) {
+frmBuscar::frmBuscar(const ServiciosArbol& servicios, QMenu* menu)
+    : QWidget(servicios.ppal.ventana(), Qt::Window), s_(servicios), mnuLsvBuscar_(menu) {
     setObjectName(QStringLiteral("frmBuscar"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("0350"));
     resize(twips::aPixeles(QSize(7200, 4800)));
     crearControles();
-    conectarMenu();
 }
 
 frmBuscar::~frmBuscar() = default;
 
-frmBuscar* frmBuscar::mostrar(const ServiciosArbol& servicios) {
+frmBuscar* frmBuscar::mostrar(const ServiciosArbol& servicios, QMenu* menu) {
     QPointer<frmBuscar>& w = ventanaAbierta();
     if (!w) {
-        w = new frmBuscar(servicios);
+        w = new frmBuscar(servicios, menu);
         w->cargar();
     }
     w->show();
@@ -141,33 +130,6 @@ void frmBuscar::crearControles() {
     lsvBuscar_->viewport()->installEventFilter(this);
     connect(lsvBuscar_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { LanzarEditPorMenu(); });
-}
-
-void frmBuscar::conectarMenu() {
-    QMenu* m = menuDelPrograma();
-    if (!m) {
-        m = new QMenu(this);
-        m->setObjectName(QStringLiteral("mnuLsvBuscar"));
-        const std::pair<const char*, const char*> entradas[] = {{"mnuLanzarEdit", "0127"},
-                                                                {"mnuEdición3", "0118"},
-                                                                {"mnuBorrar3", "0121"},
-                                                                {"mnuSelTodo2", "0124"}};
-        for (const auto& e : entradas) {
-            if (!m->actions().isEmpty())
-                m->addSeparator();
-            m->addAction(QLatin1String(e.second))->setObjectName(QString::fromUtf8(e.first));
-        }
-    }
-    mnuLsvBuscar_ = m;
-    const std::pair<const char*, void (frmBuscar::*)()> acciones[] = {
-        {"mnuLanzarEdit", &frmBuscar::LanzarEditPorMenu},
-        {"mnuEdición3", &frmBuscar::Editar2},
-        {"mnuBorrar3", &frmBuscar::Eliminar2},
-        {"mnuSelTodo2", &frmBuscar::seleccionarTodo}};
-    // The connections end with this window; the menu may outlive it.
-    for (const auto& a : acciones)
-        if (auto* accion = m->findChild<QAction*>(QString::fromUtf8(a.first)))
-            connect(accion, &QAction::triggered, this, a.second);
 }
 
 void frmBuscar::cargar() {

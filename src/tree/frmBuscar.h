@@ -25,12 +25,14 @@ class ResultadosBusquedaModel;
 class frmBuscar : public QWidget {
     Q_OBJECT
   public:
-    explicit frmBuscar(const ServiciosArbol& servicios);
+    // menu: the results' pop-up, owned by the menu window, whose entries act
+    // on the open search window.
+    frmBuscar(const ServiciosArbol& servicios, QMenu* menu);
     ~frmBuscar() override;
 
     // Shows the one search window of the main window, created and loaded on
     // first use, and brings it to the front.
-    static frmBuscar* mostrar(const ServiciosArbol& servicios);
+    static frmBuscar* mostrar(const ServiciosArbol& servicios, QMenu* menu);
     static frmBuscar* abierto();
 
     // Captions, the window-state names and the window chrome.
@@ -53,7 +55,6 @@ class frmBuscar : public QWidget {
 
   private:
     void crearControles();
-    void conectarMenu();
     std::vector<int> filasSeleccionadas() const;
     int filaDeClave(const QString& clave) const;
     bool teclaLista(QKeyEvent* e);

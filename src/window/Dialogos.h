@@ -26,6 +26,11 @@ class Dialogos {
     virtual QString elegirArchivo(QWidget* parent, const QString& nombre,
                                   const QStringList& filtros, const QString& sufijo) = 0;
 
+    // A file to write, the same way; an existing one is replaced only when the
+    // user says so.
+    virtual QString guardarArchivo(QWidget* parent, const QString& nombre,
+                                   const QStringList& filtros, const QString& sufijo) = 0;
+
     // A folder of the file system with the title given; the empty text on Cancel.
     virtual QString elegirCarpeta(QWidget* parent, const QString& titulo) = 0;
 

@@ -29,6 +29,19 @@ QString DialogosQt::elegirArchivo(QWidget* parent, const QString& nombre,
     return d.selectedFiles().first();
 }
 
+QString DialogosQt::guardarArchivo(QWidget* parent, const QString& nombre,
+                                   const QStringList& filtros, const QString& sufijo) {
+    QFileDialog d(parent);
+    d.setObjectName(nombre);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilters(filtros);
+    d.setDefaultSuffix(sufijo);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
 QString DialogosQt::elegirCarpeta(QWidget* parent, const QString& titulo) {
     return QFileDialog::getExistingDirectory(parent, titulo, QString(), QFileDialog::ShowDirsOnly);
 }

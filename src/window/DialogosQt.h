@@ -13,6 +13,8 @@ class DialogosQt : public Dialogos {
                                         QMessageBox::StandardButton defaultButton) override;
     QString elegirArchivo(QWidget* parent, const QString& nombre, const QStringList& filtros,
                           const QString& sufijo) override;
+    QString guardarArchivo(QWidget* parent, const QString& nombre, const QStringList& filtros,
+                           const QString& sufijo) override;
     QString elegirCarpeta(QWidget* parent, const QString& titulo) override;
 };
 

@@ -223,7 +223,7 @@ class AppWidgetTest : public QObject {
         const std::pair<QMenu*, QStringList> esperados[] = {
             {m.mnuDir,
              {s("mnu_NvaP"), s("mnu_NvaC"), s("-"), s("mnu_Edicion"), s("-"), s("mnu_Eliminar")}},
-            {m.mnu_Importar, {s("mnu_IE"), s("mnu_BM")}},
+            {m.mnu_Importar, {s("mnu_IE"), s("mnu_BM"), s("mnu_ExportarBM")}},
             {m.mnu_Opciones, {s("mnu_Exe"), s("mnu_Prefer"), s("-"), s("mnu_Lengua")}},
             {m.mnu_Ayud,
              {s("mnu_Ayuda"), s("mnu_AcercaDe"), s("mnu_Web"), s("mnu_Actualizaciones"),

@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <csignal>
 
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "import/ImportacionVentanas.h"
@@ -117,6 +118,8 @@ class frmPpalWidgetTest : public QObject {
     test::DialogosDePrueba dialogos;
     test::AperturaRegistrada paginas{run, dialogos};
     std::unique_ptr<test::TempDir> dir;
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
     // Both models are checked through every flow of the window.
     std::unique_ptr<QAbstractItemModelTester> testerArbol, testerLista;
@@ -157,7 +160,8 @@ class frmPpalWidgetTest : public QObject {
         return dialogos.cajas.empty() ? test::DialogosDePrueba::Caja{} : dialogos.cajas.back();
     }
     void cargar() {
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         ppal->Cargar();
         const auto modo = QAbstractItemModelTester::FailureReportingMode::QtTest;
         testerArbol = std::make_unique<QAbstractItemModelTester>(ppal->modeloArbol(), modo);

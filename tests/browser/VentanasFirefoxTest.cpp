@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/FiltroX11.h"
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "browser/BrowserDisplay.h"
@@ -57,6 +58,8 @@ class VentanasFirefoxTest : public QObject {
     test::DialogosDePrueba dialogos;
     // The real launcher: the pages reach firefox-esr.
     AperturaPaginas paginas{run, dialogos};
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
     std::set<pid_t> pids;
 
@@ -138,7 +141,9 @@ class VentanasFirefoxTest : public QObject {
         t.setTag(raiz, "|||||2");
         dir->write("Tareas.mwl", encodeTareas(t).value());
 
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/FiltroX11.h"
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/VentanasPpal.h"
 #include "platform/x11/X11WindowSystem.h"
@@ -44,6 +45,8 @@ class VentanasPpalTest : public QObject {
     Ejecucion run;
     test::DialogosDePrueba dialogos;
     test::AperturaRegistrada paginas{run, dialogos};
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
     std::unique_ptr<test::TestClient> cliente;
 
@@ -91,7 +94,8 @@ class VentanasPpalTest : public QObject {
         run.dicOpciones.set("optHPag", "2");
         run.dicOpciones.set("optExeJyC", "0");
         dialogos.limpiar();
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         cliente = std::make_unique<test::TestClient>(test::TestClient::Options{true});
     }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "import/ImportacionVentanas.h"
 #include "support/AperturaRegistrada.h"
@@ -37,6 +38,8 @@ class ImportacionWidgetTest : public QObject {
     Ejecucion run;
     test::DialogosDePrueba dialogos;
     test::AperturaRegistrada paginas{run, dialogos};
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
 
     QStringList filas() {
@@ -60,7 +63,8 @@ class ImportacionWidgetTest : public QObject {
         t.addChild(t.addRoot("CR", "My pages", IMG_RAIZ), "P2", "Kept", IMG_PAGINA);
         dir->write("Tareas.mwl", *encodeTareas(t));
         dialogos.limpiar();
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -109,6 +113,36 @@ class ImportacionWidgetTest : public QObject {
         QCOMPARE(ppal->cursor().shape(), cursor);
     }
 
+    // The export writes the tree where the save dialog says, with the
+    // hourglass while it works, and says where or why not.
+    void exportWritesTheTreeAsABookmarkFile() {
+        const QString archivo = QString::fromStdString((dir->path() / "out.html").string());
+        dialogos.archivosGuardar.push_back(archivo);
+        ppal->Submenues(QStringLiteral("ExportarBookmarks"));
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas.back().icon, QMessageBox::Information);
+        QVERIFY(dialogos.cajas.back().text.endsWith(archivo));
+        const std::string texto = dir->read("out.html");
+        QVERIFY(texto.starts_with("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+        QVERIFY(texto.find(">Kept</A>") != std::string::npos);
+        QVERIFY(!ppal->tareas().flgTrvSucio());
+
+        // Cancelled: nothing written, nothing said.
+        dialogos.limpiar();
+        ppal->Submenues(QStringLiteral("ExportarBookmarks"));
+        QVERIFY(dialogos.cajas.empty());
+        QCOMPARE(dialogos.dialogosArchivo.size(), std::size_t(1));
+
+        // A folder in the file's place: the failure is told, the folder stays.
+        std::filesystem::create_directory(dir->path() / "taken.html");
+        dialogos.archivosGuardar.push_back(
+            QString::fromStdString((dir->path() / "taken.html").string()));
+        ppal->Submenues(QStringLiteral("ExportarBookmarks"));
+        QCOMPARE(dialogos.cajas.size(), std::size_t(1));
+        QCOMPARE(dialogos.cajas.back().icon, QMessageBox::Critical);
+        QVERIFY(std::filesystem::is_directory(dir->path() / "taken.html"));
+    }
+
     void cancelOrNoBookmarkFileChangeNothing() {
         const std::size_t antes = nodos();
         const Qt::CursorShape cursor = ppal->cursor().shape();
@@ -126,8 +160,10 @@ class ImportacionWidgetTest : public QObject {
         ppal->Submenues(QStringLiteral("Bookmarks"));
         QCOMPARE(dialogos.cajas.size(), std::size_t(1));
         QCOMPARE(dialogos.cajas.back().icon, QMessageBox::Critical);
-        QCOMPARE(dialogos.cajas.back().text,
-                 QStringLiteral("There is no bookmark file (bookmark.htm) in that folder."));
+        QCOMPARE(
+            dialogos.cajas.back().text,
+            QStringLiteral(
+                "There is no bookmark file (bookmark.htm) nor browser profile in that folder."));
         QCOMPARE(nodos(), antes);
         QVERIFY(!ppal->tareas().flgTrvSucio());
         QCOMPARE(ppal->cursor().shape(), cursor);

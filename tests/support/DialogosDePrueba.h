@@ -28,6 +28,7 @@ class DialogosDePrueba : public Dialogos {
     std::deque<QMessageBox::StandardButton> respuestas;
     std::deque<QString> archivos;
     std::deque<QString> carpetas;
+    std::deque<QString> archivosGuardar;
     std::vector<Caja> cajas;  // every box shown, oldest first
     // What the file and folder dialogs were asked, oldest first.
     std::vector<QString> dialogosArchivo;
@@ -63,6 +64,14 @@ class DialogosDePrueba : public Dialogos {
         if (mientrasElige)
             mientrasElige();
         return tomar(archivos);
+    }
+
+    QString guardarArchivo(QWidget*, const QString& nombre, const QStringList&,
+                           const QString&) override {
+        dialogosArchivo.push_back(nombre);
+        if (mientrasElige)
+            mientrasElige();
+        return tomar(archivosGuardar);
     }
 
     QString elegirCarpeta(QWidget*, const QString& titulo) override {

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "support/AperturaRegistrada.h"
 #include "support/DialogosDePrueba.h"
@@ -73,6 +74,8 @@ class ArrastreTest : public QObject {
     Ejecucion run;
     test::DialogosDePrueba dialogos;
     test::AperturaRegistrada paginas{run, dialogos};
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
 
     QTreeView* vista(const QString& nombre) { return ppal->findChild<QTreeView*>(nombre); }
@@ -176,7 +179,8 @@ class ArrastreTest : public QObject {
         dir->write("Tareas.mwl", tareasDePrueba());
         run.dicOpciones.set("optIniPag", "0");
         dialogos.limpiar();
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));

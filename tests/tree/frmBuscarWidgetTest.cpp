@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "support/AperturaRegistrada.h"
@@ -73,6 +74,8 @@ class frmBuscarWidgetTest : public QObject {
     Ejecucion run;
     test::DialogosDePrueba dialogos;
     test::AperturaRegistrada paginas{run, dialogos};
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
     QPointer<frmBuscar> buscar;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -128,7 +131,8 @@ class frmBuscarWidgetTest : public QObject {
         dialogos.limpiar();
         lanzados.clear();
         paginas.alLanzar = ([this](const QString& a, int d) { lanzados.append({a, d}); });
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
@@ -158,7 +162,8 @@ class frmBuscarWidgetTest : public QObject {
         QCOMPARE(modelo()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Address"));
         QCOMPARE(boton("Buscar")->toolTip(), QStringLiteral("Search for the text"));
         // A second click of the main toolbar's button brings back the same window.
-        QCOMPARE(frmBuscar::mostrar({run, dialogos, ppal->tareas(), *ppal}), buscar.data());
+        QCOMPARE(frmBuscar::mostrar({run, dialogos, ppal->tareas(), *ppal}, menu->mnuLsvBuscar),
+                 buscar.data());
         QCOMPARE(ppal->findChildren<frmBuscar*>().size(), 1);
     }
 

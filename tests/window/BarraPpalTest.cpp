@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "app/FiltroX11.h"
+#include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "browser/VentanasPpal.h"
@@ -67,6 +68,8 @@ class BarraPpalTest : public QObject {
     Ejecucion run;
     test::DialogosDePrueba dialogos;
     test::AperturaRegistrada paginas{run, dialogos};
+    // The program's menu window, whose pop-ups the main window uses.
+    std::unique_ptr<frmMenuPpal> menu;
     std::unique_ptr<frmPpal> ppal;
     QList<QPair<QString, int>> lanzados;
 
@@ -153,7 +156,8 @@ class BarraPpalTest : public QObject {
         paginas.alLanzar = ([this](const QString& a, int d) { lanzados.append({a, d}); });
         // The pointer starts inside the window, which thus stays extended.
         apuntarGlobal(twips::aPixeles(150, 150) + QPoint(100, 300));
-        ppal = std::make_unique<frmPpal>(run, dialogos, paginas);
+        menu = std::make_unique<frmMenuPpal>(run, dialogos);
+        ppal = std::make_unique<frmPpal>(run, dialogos, paginas, *menu);
         ppal->Cargar();
         ppal->show();
         QVERIFY(QTest::qWaitForWindowExposed(ppal.get()));
