@@ -22,6 +22,7 @@ ResultadoArranque Main(PasosArranque& pasos) {
     }
     pasos.obtenerClaseNavegador();
     pasos.leerCfg();
+    pasos.abrirExeIniciales();
     pasos.cargarPpal();
     return {true, 0};
 }

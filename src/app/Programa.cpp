@@ -30,6 +30,8 @@
 #include "platform/InstanceLock.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "programs/ExeIniciales.h"
+#include "programs/frmExeIniciales.h"
 #include "settings/Layout.h"
 #include "settings/Opciones.h"
 #include "tree/frmDetalles.h"
@@ -58,7 +60,8 @@ void pintar(QWidget* w) {
 // A pause that keeps the windows painted but takes no input.
 void esperarPintando(std::chrono::milliseconds ms) {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a long pause must not end early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -218,8 +221,29 @@ void Programa::leerCfg() {
         std::cerr << "tarvelo: Cfg.mwl: " << p << "\n";
 }
 
+ExeIniciales& Programa::exeIniciales() {
+    if (!exe_)
+        exe_ = std::make_unique<ExeIniciales>(run_, dialogos_);
+    return *exe_;
+}
+
+void Programa::abrirExeIniciales() {
+    ExeIniciales& exe = exeIniciales();
+    // The table is read as the window's silent load and unload would.
+    exe.cargar(splash_);
+    int n = 0;
+    if (run_.dicOpciones("optIniExe") == "1")
+        n = exe.AbrirExeIniciales(splash_);
+    QCoreApplication::processEvents();
+    exe.descargar(splash_);
+    // The programs get time to open their windows before the main window shows.
+    if (n != 0)
+        esperarPintando(std::chrono::milliseconds(n * 2000));
+}
+
 void Programa::cargarPpal() {
-    ppal_ = new frmPpal(run_, dialogos_, *paginas_);
+    ppal_ = new frmPpal(run_, dialogos_, *paginas_,
+                        [this] { return exe_ ? exe_->procesos() : std::vector<std::uint32_t>{}; });
     ppal_->setMenus(menu_->mnuTrvTareas, menu_->mnuLsvTareas);
     ppal_->ventanas()->setMenu(menu_->mnuLsvResultados, menu_->mnuAlFrente, menu_->mnuCerrarP,
                                menu_->mnuSelTodo);
@@ -281,9 +305,23 @@ QWidget* Programa::ventanaPpal() const {
 }
 
 void Programa::submenu(const QString& key) {
-    // Every command goes to the main window's dispatcher.
+    if (key == u"ExeAd") {
+        mostrarExeIniciales();
+        return;
+    }
+    // Every other command goes to the main window's dispatcher.
     if (ppal_)
         ppal_->Submenues(key);
+}
+
+void Programa::mostrarExeIniciales() {
+    if (!ppal_)
+        return;
+    ppal_->barra()->contraerSiExtendida();
+    frmExeIniciales* w = frmExeIniciales::mostrar(exeIniciales(), run_, dialogos_,
+                                                  menu_ ? menu_->mnuExeIniciales : nullptr, ppal_);
+    // F1 in it opens the help at the additional programs.
+    w->setProperty(kPropiedadContextoAyuda, 400);
 }
 
 void Programa::descargar(frmPpal& ppal) {
@@ -299,6 +337,15 @@ void Programa::descargar(frmPpal& ppal) {
         dialogos_.critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
                           titulo());
     ppal.GuardarTareas();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (run_.dicOpciones("optFinExe") == "1") {
+        // As the programs' window would, loaded to close them: the list is
+        // written at its unload.
+        ExeIniciales& exe = exeIniciales();
+        exe.cargar(cierre);
+        exe.CerrarExeFin(cierre->errores());
+        exe.descargar(cierre);
+    }
     ppal.ventanas()->CerrarAlSalir(run_.dicOpciones("optFinPag"), run_.dicOpciones("optFinHPag"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

@@ -73,7 +73,8 @@ double segundosDelDia() {
 
 }  // namespace
 
-frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas)
+frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas,
+                 std::function<std::vector<std::uint32_t>()> procesosDeInicio)
     : run_(run),
       dialogos_(dialogos),
       paginas_(paginas),
@@ -94,7 +95,8 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas)
                                   [this] {
                                       if (tareas_.flgTrvSucio())
                                           GuardarTareas();
-                                  }},
+                                  },
+                                  std::move(procesosDeInicio)},
                                  run_, dialogos_, lsvResultados_, tlbWndSel_);
     barra_ = new BarraPpal(*this, *this, run_.windowSystem);
     conectar();

@@ -50,8 +50,11 @@ class frmPpal : public QWidget,
                 public AccionesBarra {
     Q_OBJECT
   public:
-    // The run's state, the dialogs and the page launcher outlive the window.
-    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas);
+    // The run's state, the dialogs and the page launcher outlive the window;
+    // procesosDeInicio gives the pids of the start-up programs running (none
+    // when not given).
+    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas,
+            std::function<std::vector<std::uint32_t>()> procesosDeInicio = {});
     ~frmPpal() override;
 
     // The load: captions, the tree from Tareas.mwl, the root listed, the

@@ -27,6 +27,7 @@ struct PasosGrabados : PasosArranque {
     void sinNavegador() override { paso("sinNavegador"); }
     void obtenerClaseNavegador() override { paso("clase"); }
     void leerCfg() override { paso("leerCfg"); }
+    void abrirExeIniciales() override { paso("exeIniciales"); }
     void cargarPpal() override { paso("ppal"); }
 
     void paso(const char* nombre) { hechos.emplace_back(nombre); }
@@ -38,9 +39,9 @@ TEST(Arranque, RunsEveryStepInOrderAndGoesOnToTheEventLoop) {
     PasosGrabados p;
     const ResultadoArranque r = Main(p);
     EXPECT_TRUE(r.continuar);
-    EXPECT_EQ(p.hechos,
-              (Pasos{"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu",
-                     "splash", "crearPrueba", "navegador", "clase", "leerCfg", "ppal"}));
+    EXPECT_EQ(p.hechos, (Pasos{"directorio", "instancia", "borrarPrueba", "webBase", "leerIni",
+                               "menu", "splash", "crearPrueba", "navegador", "clase", "leerCfg",
+                               "exeIniciales", "ppal"}));
 }
 
 TEST(Arranque, EndsEarly) {
