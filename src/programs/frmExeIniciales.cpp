@@ -166,6 +166,12 @@ void frmExeIniciales::crearControles() {
     connect(lsvExeIniciales_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         mostrarEstado(item->data(0, kRolTag).toString());
     });
+    // The arrow keys move the selection as a click does.
+    connect(lsvExeIniciales_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                if (item && !llenando_)
+                    mostrarEstado(item->data(0, kRolTag).toString());
+            });
     connect(lsvExeIniciales_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { AbrirCerrarPorMenu(); });
 
