@@ -33,6 +33,7 @@
 #include "support/TempDir.h"
 #include "support/TestClient.h"
 #include "tree/frmDetalles.h"
+#include "window/Twips.h"
 
 using namespace tarvelo;
 
@@ -251,8 +252,12 @@ class ExeInicialesWidgetTest : public QObject {
         QTest::keyClick(cmb, Qt::Key_Down);
         QTest::keyClick(cmb, Qt::Key_Down);
         QCOMPARE(filaDe(p, "E1").windowState, std::string("2"));
+        const QPoint donde = w->pos();
         tlb->findChild<QAction*>(QStringLiteral("Salir"))->trigger();
         QVERIFY(esperar([&] { return !w; }));
+        // Its place is kept in entry 2 of PosVentanas.
+        QCOMPARE(p.run().posVentanas[POS_EXE].left, twips::deX(donde.x()));
+        QCOMPARE(p.run().posVentanas[POS_EXE].top, twips::deY(donde.y()));
         const programs::ListaExe guardada =
             programs::ExeIniStore(*home_ / "ExeIni.mwl").leerLista().lista;
         QCOMPARE(guardada.size(), std::size_t(1));
@@ -284,6 +289,16 @@ class ExeInicialesWidgetTest : public QObject {
         dialogos.respuestas.push_back(QMessageBox::Yes);
         p.menu()->mnuBorrarExe->trigger();
         QCOMPARE(w->lista()->topLevelItemCount(), 0);
+        // Insert adds, Delete removes, as the menu entries do.
+        dialogos.archivos.push_back(s(dos));
+        QTest::keyClick(w->lista(), Qt::Key_Insert);
+        QCOMPARE(w->lista()->topLevelItemCount(), 1);
+        QCOMPARE(w->lista()->topLevelItem(0)->data(0, Qt::UserRole).toString(),
+                 QStringLiteral("E2"));
+        dialogos.respuestas.push_back(QMessageBox::Yes);
+        QTest::keyClick(w->lista(), Qt::Key_Delete);
+        QCOMPARE(w->lista()->topLevelItemCount(), 0);
+        QVERIFY(p.exeIniciales().ListaExe().empty());
 
         // A language switch closes the window like every other dialog.
         RecaptionarIdioma(p.run());
