@@ -34,6 +34,9 @@ ResultadoArranque Main(PasosArranque& pasos) {
     if (pasos.finPedido())
         return abandonar();
     pasos.leerCfg();
+    pasos.abrirExeIniciales();
+    if (pasos.finPedido())
+        return abandonar();
     pasos.cargarPpal();
     if (pasos.finPedido())
         return abandonar();

@@ -31,6 +31,10 @@ class PasosArranque {
     // ClaseNavegador; a failure leaves it empty and start-up goes on.
     virtual void obtenerClaseNavegador() = 0;
     virtual void leerCfg() = 0;
+    // The start-up programs' table read; with optIniExe "1" the ticked
+    // programs started, then a pause of 2000 ms for each before the main
+    // window shows.
+    virtual void abrirExeIniciales() = 0;
     // frmPpal loaded, the splash unloaded, frmPpal shown on top.
     virtual void cargarPpal() = 0;
     // True once the program was asked to end (SIGTERM, SIGINT, SIGHUP).

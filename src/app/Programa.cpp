@@ -31,6 +31,8 @@
 #include "platform/InstanceLock.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "programs/ExeIniciales.h"
+#include "programs/frmExeIniciales.h"
 #include "settings/Layout.h"
 #include "settings/Opciones.h"
 #include "tree/frmDetalles.h"
@@ -56,10 +58,20 @@ void pintar(QWidget* w) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// A pause that keeps the windows painted but takes no input.
-void esperarPintando(std::chrono::milliseconds ms) {
+// A pause that keeps the windows painted but takes no input; a request to
+// end the program ends it early.
+void esperarPintando(std::chrono::milliseconds ms, const std::function<bool()>& cancelada = {}) {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a long pause must not end early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer sondeo;
+    if (cancelada) {
+        QObject::connect(&sondeo, &QTimer::timeout, &loop, [&] {
+            if (cancelada())
+                loop.quit();
+        });
+        sondeo.start(100);
+    }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -204,7 +216,8 @@ void Programa::obtenerClaseNavegador() {
     if (!windows_)
         return;
     try {
-        browser::Espera espera{[] { return std::chrono::steady_clock::now(); }, esperarPintando,
+        browser::Espera espera{[] { return std::chrono::steady_clock::now(); },
+                               [](std::chrono::milliseconds ms) { esperarPintando(ms); },
                                [this] { return finPedido(); }};
         run_.claseNavegador =
             browser::ObtenerClaseNavegador(*shell_, *windows_, run_.rutaNavegador,
@@ -244,8 +257,29 @@ void Programa::leerCfg() {
         std::cerr << "tarvelo: Cfg.mwl: " << p << "\n";
 }
 
+ExeIniciales& Programa::exeIniciales() {
+    if (!exe_)
+        exe_ = std::make_unique<ExeIniciales>(run_, dialogos_);
+    return *exe_;
+}
+
+void Programa::abrirExeIniciales() {
+    ExeIniciales& exe = exeIniciales();
+    // The table is read as the window's silent load and unload would.
+    exe.cargar(splash_);
+    int n = 0;
+    if (run_.dicOpciones("optIniExe") == "1")
+        n = exe.AbrirExeIniciales(splash_);
+    QCoreApplication::processEvents();
+    exe.descargar(splash_);
+    // The programs get time to open their windows before the main window shows.
+    if (n != 0)
+        esperarPintando(std::chrono::milliseconds(n * 2000), [this] { return finPedido(); });
+}
+
 void Programa::cargarPpal() {
-    ppal_ = new frmPpal(run_, dialogos_, *paginas_, *menu_);
+    ppal_ = new frmPpal(run_, dialogos_, *paginas_, *menu_,
+                        [this] { return exe_ ? exe_->procesos() : std::vector<std::uint32_t>{}; });
     ppal_->setAlDescargar([this](frmPpal& p) { descargar(p); });
     // Where F1 opens the help for the main window's lists.
     const std::pair<const char*, int> contextos[] = {{"trvTareas", 200},
@@ -287,9 +321,23 @@ QWidget* Programa::ventanaPpal() const {
 }
 
 void Programa::submenu(const QString& key) {
-    // Every command goes to the main window's dispatcher.
+    if (key == u"ExeAd") {
+        mostrarExeIniciales();
+        return;
+    }
+    // Every other command goes to the main window's dispatcher.
     if (ppal_)
         ppal_->Submenues(key);
+}
+
+void Programa::mostrarExeIniciales() {
+    if (!ppal_)
+        return;
+    ppal_->barra()->contraerSiExtendida();
+    frmExeIniciales* w = frmExeIniciales::mostrar(exeIniciales(), run_, dialogos_,
+                                                  menu_ ? menu_->mnuExeIniciales : nullptr, ppal_);
+    // F1 in it opens the help at the additional programs.
+    w->setProperty(kPropiedadContextoAyuda, 400);
 }
 
 void Programa::descargar(frmPpal& ppal) {
@@ -305,6 +353,15 @@ void Programa::descargar(frmPpal& ppal) {
         dialogos_.critico(cierre, QStringLiteral("Tvl.ini: ") + QString::fromStdString(ini.error),
                           titulo());
     ppal.GuardarTareas();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (run_.dicOpciones("optFinExe") == "1") {
+        // As the programs' window would, loaded to close them: the list is
+        // written at its unload.
+        ExeIniciales& exe = exeIniciales();
+        exe.cargar(cierre);
+        exe.CerrarExeFin(cierre->errores());
+        exe.descargar(cierre);
+    }
     ppal.ventanas()->CerrarAlSalir(run_.dicOpciones("optFinPag"), run_.dicOpciones("optFinHPag"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

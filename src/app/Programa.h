@@ -22,6 +22,7 @@ class DesktopShell;
 }  // namespace platform
 
 class AperturaPaginas;
+class ExeIniciales;
 class VentanasX11DeQt;
 class frmMenuPpal;
 class frmSplash;
@@ -63,6 +64,7 @@ class Programa : public QObject, public PasosArranque {
     void sinNavegador() override;
     void obtenerClaseNavegador() override;
     void leerCfg() override;
+    void abrirExeIniciales() override;
     void cargarPpal() override;
     bool finPedido() override;
     void abandonar() override;
@@ -81,12 +83,16 @@ class Programa : public QObject, public PasosArranque {
     // A command of a menu item, for the main window's dispatcher Submenues.
     void submenu(const QString& key);
 
+    // The start-up programs of the run, made on first use.
+    ExeIniciales& exeIniciales();
+
     frmMenuPpal* menu() const;
     frmPpal* ppal() const;
     // The main window as a plain widget, for code that needs no more.
     QWidget* ventanaPpal() const;
 
   private:
+    void mostrarExeIniciales();
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
 
     Ejecucion run_;
@@ -99,6 +105,7 @@ class Programa : public QObject, public PasosArranque {
     platform::X11WindowSystem* windows_ = nullptr;
     std::unique_ptr<platform::DesktopShell> shell_;
     std::unique_ptr<QObject> filtroAyuda_;
+    std::unique_ptr<ExeIniciales> exe_;
     QPointer<frmMenuPpal> menu_;
     QPointer<frmSplash> splash_;
     QPointer<frmPpal> ppal_;

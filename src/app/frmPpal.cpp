@@ -75,7 +75,8 @@ double segundosDelDia() {
 
 }  // namespace
 
-frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, frmMenuPpal& menu)
+frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, frmMenuPpal& menu,
+                 std::function<std::vector<std::uint32_t>()> procesosDeInicio)
     : run_(run),
       dialogos_(dialogos),
       paginas_(paginas),
@@ -92,9 +93,9 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
     modeloLista_ = new PageListModel(tree_, this);
     crearControles();
     aplicarLayout();
-    ventanas_ =
-        new VentanasPpal({*this, [this] { VigilarPuntero(); }, [this] { guardarPeriodico(); }},
-                         run_, dialogos_, lsvResultados_, tlbWndSel_);
+    ventanas_ = new VentanasPpal({*this, [this] { VigilarPuntero(); },
+                                  [this] { guardarPeriodico(); }, std::move(procesosDeInicio)},
+                                 run_, dialogos_, lsvResultados_, tlbWndSel_);
     barra_ = new BarraPpal(*this, *this, run_.windowSystem);
     conectar();
     conectarMenus();

@@ -51,10 +51,12 @@ class frmPpal : public QWidget,
                 public AccionesBarra {
     Q_OBJECT
   public:
-    // The run's state, the dialogs and the page launcher outlive the window.
-    // The menu window's pop-ups are this window's; their entries are connected
-    // here.
-    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, frmMenuPpal& menu);
+    // The run's state, the dialogs, the page launcher and the menu window
+    // outlive the window; the menu window's pop-ups are this window's and
+    // their entries are connected here. procesosDeInicio gives the pids of the
+    // start-up programs running (none when not given).
+    frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, frmMenuPpal& menu,
+            std::function<std::vector<std::uint32_t>()> procesosDeInicio = {});
     ~frmPpal() override;
 
     // The load: captions, the tree from Tareas.mwl, the root listed, the

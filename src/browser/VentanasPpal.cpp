@@ -292,8 +292,7 @@ void VentanasPpal::mostrarAplicacion() {
 }
 
 std::vector<std::uint32_t> VentanasPpal::procesosDeInicio() {
-    // The start-up programs' table has no running rows in this program yet.
-    return {};
+    return ppal_.procesosDeInicio ? ppal_.procesosDeInicio() : std::vector<std::uint32_t>{};
 }
 
 }  // namespace tarvelo

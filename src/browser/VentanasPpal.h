@@ -41,6 +41,8 @@ class VentanasPpal : public QObject,
         std::function<void()> VigilarPuntero;
         // Writes the task tree when it has unsaved changes.
         std::function<void()> guardarArbolSiSucio;
+        // The pids of the start-up programs running under Tarvelo's control.
+        std::function<std::vector<std::uint32_t>()> procesosDeInicio = {};
     };
 
     VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos, QTreeWidget* lista,

@@ -30,6 +30,7 @@ struct PasosGrabados : PasosArranque {
     void sinNavegador() override { paso("sinNavegador"); }
     void obtenerClaseNavegador() override { paso("clase"); }
     void leerCfg() override { paso("leerCfg"); }
+    void abrirExeIniciales() override { paso("exeIniciales"); }
     void cargarPpal() override { paso("ppal"); }
     bool finPedido() override { return fin; }
     void abandonar() override { paso("abandonar"); }
@@ -47,9 +48,9 @@ TEST(Arranque, RunsEveryStepInOrderAndGoesOnToTheEventLoop) {
     PasosGrabados p;
     const ResultadoArranque r = Main(p);
     EXPECT_TRUE(r.continuar);
-    EXPECT_EQ(p.hechos,
-              (Pasos{"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu",
-                     "splash", "crearPrueba", "navegador", "clase", "leerCfg", "ppal"}));
+    EXPECT_EQ(p.hechos, (Pasos{"directorio", "instancia", "borrarPrueba", "webBase", "leerIni",
+                               "menu", "splash", "crearPrueba", "navegador", "clase", "leerCfg",
+                               "exeIniciales", "ppal"}));
 }
 
 TEST(Arranque, EndsEarly) {
@@ -92,9 +93,12 @@ TEST(Arranque, EndsWhenAskedToDuringAStep) {
         {"clase",
          {"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu", "splash",
           "crearPrueba", "navegador", "clase", "abandonar"}},
+        {"exeIniciales",
+         {"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu", "splash",
+          "crearPrueba", "navegador", "clase", "leerCfg", "exeIniciales", "abandonar"}},
         {"ppal",
          {"directorio", "instancia", "borrarPrueba", "webBase", "leerIni", "menu", "splash",
-          "crearPrueba", "navegador", "clase", "leerCfg", "ppal", "abandonar"}},
+          "crearPrueba", "navegador", "clase", "leerCfg", "exeIniciales", "ppal", "abandonar"}},
     };
     for (const auto& [durante, hechos] : casos) {
         PasosGrabados p;

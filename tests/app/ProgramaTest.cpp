@@ -1,5 +1,5 @@
-// The built tarvelo program, started as a user would: a second start and a
-// start without a web browser.
+// The built tarvelo program, started as a user would: a second start, a
+// start without a web browser, and the start-up programs from start to exit.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,10 +14,12 @@
 #include "lang/Messages.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowSystem.h"
+#include "programs/ExeIni.h"
 #include "settings/Layout.h"
 #include "support/ChildProcess.h"
 #include "support/ShellCommand.h"
 #include "support/TempDir.h"
+#include "support/TestClient.h"
 
 namespace tarvelo {
 namespace {
@@ -191,6 +193,74 @@ TEST_F(Programa, WaylandSessionIsToldOnceAtStart) {
     EXPECT_TRUE(cerrarCaja(running.pid(), aviso.campo(1)));
     // Said once: no second box holds the program on its way out.
     EXPECT_EQ(exitCode(running.stop(SIGTERM, 60s)), 0);
+}
+
+// With the options at their defaults (all 1): an executable and a desktop
+// entry, both ticked, start before the main window, the entry's window
+// maximised; at exit both are closed while a program started outside stays.
+TEST_F(Programa, StartUpProgramsStartBeforeTheMainWindowAndCloseAtExit) {
+    const fs::path exe = home_.write(
+        "bin/uno", "#!/bin/sh\nexec " TARVELO_TEST_CLIENT " --close-on-request --log '" +
+                       (home_ / "uno.log").string() + "' --window u1 TvlPrueba 'Program one'\n");
+    fs::permissions(exe, fs::perms::owner_all);
+    const fs::path entrada = home_.write(
+        "apps/dos.desktop", "[Desktop Entry]\nType=Application\nName=Two\nExec=" TARVELO_TEST_CLIENT
+                            " --close-on-request --log \"" +
+                                (home_ / "dos.log").string() +
+                                "\" --window d1 TvlPrueba \"Program two\" %F\n");
+    programs::ProgramaExe uno{"E1", exe.string(), true, std::nullopt, ""};
+    programs::ProgramaExe dos{"E2", entrada.string(), true, std::nullopt, "2"};
+    home_.write("ExeIni.mwl", *programs::encodeExeIni({uno, dos}));
+    test::TestClient fuera(test::TestClient::Options{.closeOnRequest = true});
+    const WindowId o1 = fuera.open("o1", "TvlPrueba", "Outside");
+    ASSERT_NE(o1, 0u);
+
+    auto ventana = [&](const char* titulo) {
+        for (const auto& w : windows_.topLevelWindows())
+            if (w.title == titulo && w.visible)
+                return w.id;
+        return WindowId{0};
+    };
+    test::ChildProcess tarvelo({TARVELO_EXE});
+    WindowId u1 = 0, d1 = 0, ppal = 0;
+    bool programasAntes = true;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const WindowId p = mainWindow();
+            if (p && windows_.isVisible(p)) {
+                ppal = p;
+                programasAntes = programasAntes && u1 && d1;
+                return true;
+            }
+            if (!u1)
+                u1 = ventana("Program one");
+            if (!d1)
+                d1 = ventana("Program two");
+            return false;
+        },
+        90s));
+    EXPECT_TRUE(programasAntes);
+    ASSERT_TRUE(u1 && d1);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return test::run("xprop -id " + std::to_string(d1) + " _NET_WM_STATE")
+                       .output.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+        },
+        30s));
+
+    EXPECT_EQ(exitCode(tarvelo.stop(SIGTERM, 60s)), 0);
+    auto leido = [&](const char* nombre) {
+        std::ifstream in(home_ / nombre);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    EXPECT_NE(leido("uno.log").find("delete u1"), std::string::npos);
+    EXPECT_NE(leido("dos.log").find("delete d1"), std::string::npos);
+    EXPECT_TRUE(windows_.isVisible(o1));
+    EXPECT_FALSE(fuera.readLine(200ms));
+    // The list was written back at exit, as it was read.
+    EXPECT_EQ(home_.read("ExeIni.mwl"), *programs::encodeExeIni({uno, dos}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// tarvelo-test-client [--close-on-request]
+// tarvelo-test-client [--close-on-request] [--log FILE] [--window NAME CLASS TITLE]...
 //
 // Opens top-level windows on $DISPLAY as told on standard input, one command
-// a line, and answers on standard output once the server has the request:
+// a line, and answers on standard output (or, with --log, appends to FILE)
+// once the server has the request. With --window the client opens those
+// windows at start and reads no input, as a program started by another one
+// does; with --close-on-request it then ends when its last window is closed.
+// The commands:
 //   open NAME CLASS [pid=N] [owner=NAME] [latin1] [title=TEXT TO END OF LINE]
 //        -> "opened NAME XID"; latin1 sets only WM_NAME, in Latin-1
 //   many N CLASS PREFIX  -> N windows titled PREFIX1..PREFIXN, then "opened-many"
@@ -26,6 +30,7 @@ namespace {
 xcb_connection_t* conn = nullptr;
 xcb_screen_t* screen = nullptr;
 bool closeOnRequest = false;
+std::FILE* out = stdout;
 std::map<std::string, xcb_window_t> windows;
 
 xcb_atom_t atom(const char* name) {
@@ -39,8 +44,8 @@ xcb_atom_t atom(const char* name) {
 xcb_atom_t WM_PROTOCOLS, WM_DELETE_WINDOW, UTF8_STRING, NET_WM_NAME, NET_WM_PID;
 
 void reply(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
 }
 
 // Waits until the server has handled everything sent so far.
@@ -196,11 +201,25 @@ void handleEvents() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> atStart;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--close-on-request") == 0) {
             closeOnRequest = true;
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            out = std::fopen(argv[++i], "a");
+            if (!out) {
+                std::perror(argv[i]);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--window") == 0 && i + 3 < argc) {
+            atStart.push_back(std::string("open ") + argv[i + 1] + " " + argv[i + 2] +
+                              " title=" + argv[i + 3]);
+            i += 3;
         } else {
-            std::fprintf(stderr, "usage: %s [--close-on-request]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--close-on-request] [--log FILE] [--window NAME CLASS "
+                         "TITLE]...\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -221,18 +240,25 @@ int main(int argc, char** argv) {
     NET_WM_NAME = atom("_NET_WM_NAME");
     NET_WM_PID = atom("_NET_WM_PID");
 
+    for (const std::string& line : atStart) {
+        command(line);
+    }
+    const bool readInput = atStart.empty();
     std::string pending;
-    pollfd fds[2] = {{0, POLLIN, 0}, {xcb_get_file_descriptor(conn), POLLIN, 0}};
+    pollfd fds[2] = {{xcb_get_file_descriptor(conn), POLLIN, 0}, {0, POLLIN, 0}};
     for (;;) {
         handleEvents();
         xcb_flush(conn);
-        if (::poll(fds, 2, -1) < 0) {
+        if (!readInput && closeOnRequest && windows.empty()) {
+            return 0;
+        }
+        if (::poll(fds, readInput ? 2 : 1, -1) < 0) {
             continue;
         }
         if (xcb_connection_has_error(conn)) {
             return 1;
         }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
+        if (readInput && (fds[1].revents & (POLLIN | POLLHUP))) {
             char buf[4096];
             ssize_t n = ::read(0, buf, sizeof buf);
             if (n <= 0) {
