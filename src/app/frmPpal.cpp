@@ -1060,7 +1060,8 @@ void frmPpal::Submenues(const QString& clave) {
     } else if (clave == u"Ayuda") {
         MostrarAyuda(this, run_, paginas_);
     } else if (clave == u"Preferencias") {
-        frmConfig::mostrar(run_, dialogos_, this);
+        // F1 in it opens the help at the preferences.
+        frmConfig::mostrar(run_, dialogos_, this)->setProperty(kPropiedadContextoAyuda, 600);
     } else if (clave == u"AcercaDe") {
         MostrarAcercaDe(this, run_);
     } else {

@@ -1,6 +1,7 @@
 #include "settings/frmConfig.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -62,6 +63,10 @@ const std::array<Grupo, settings::kOptionGroups.size()>& grupos() {
 // The groups of each panel: the pages panel holds the first four.
 constexpr std::size_t kGruposPaginas = 4;
 
+// The window's height in twips: taller than the 5250 of its first design, so
+// that the seven groups fit in the fonts of a Linux desktop.
+constexpr int kAlto = 6300;
+
 }  // namespace
 
 frmConfig::frmConfig(Ejecucion& run, Dialogos& dialogos, QWidget* parent)
@@ -69,7 +74,7 @@ frmConfig::frmConfig(Ejecucion& run, Dialogos& dialogos, QWidget* parent)
     setObjectName(QStringLiteral("frmConfig"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("0319"));
-    resize(twips::aPixeles(QSize(4980, 5250)));
+    resize(twips::aPixeles(QSize(4980, kAlto)));
     crearControles();
 }
 
@@ -94,57 +99,62 @@ frmConfig* frmConfig::mostrar(Ejecucion& run, Dialogos& dialogos, QWidget* paren
 void frmConfig::crearControles() {
     chrome_ = DialogChrome::crear(
         this, DialogChrome::Opciones{POS_CONFIG, true, true, {30, 30}, &run_.posVentanas});
-    const QRect panel = twips::aPixeles(120, 780, 4740, 3780);
+    const QRect panel = twips::aPixeles(120, 780, 4740, kAlto - 1470);
     std::size_t g = 0;
     for (int p = 0; p < 2; ++p) {
         auto* pic = new QWidget(this);
         pic->setObjectName(QStringLiteral("picConfig(%1)").arg(p + 1));
         pic->setGeometry(panel);
         picConfig_[std::size_t(p)] = pic;
+        // Laid out by Qt: the captions' lengths and the desktop's font decide.
+        auto* columna = new QVBoxLayout(pic);
+        columna->setContentsMargins(4, 4, 4, 4);
+        columna->setSpacing(2);
         auto* res = new QPushButton(QStringLiteral("0300"), pic);
         res->setObjectName(QStringLiteral("cmdRes(%1)").arg(p));
-        res->setGeometry(twips::aPixeles(3300, 3300, 1320, 360));
         connect(res, &QPushButton::clicked, this, [this, p] { Restaurar(p); });
         const std::size_t hasta = p == 0 ? kGruposPaginas : grupos().size();
-        int top = 60;
         for (; g < hasta; ++g) {
             const Grupo& d = grupos()[g];
-            const int filas = d.botones.size() > 2 ? int(d.botones.size()) : 1;
             auto* lbl = new QLabel(QLatin1String(d.captionEtiqueta), pic);
             lbl->setObjectName(QLatin1String(d.etiqueta));
             lbl->setWordWrap(true);
-            lbl->setGeometry(twips::aPixeles(60, top, 4560, 420));
             auto* fra = new QFrame(pic);
             fra->setObjectName(QLatin1String(d.marco));
             fra->setFrameShape(QFrame::NoFrame);
-            fra->setGeometry(twips::aPixeles(240, top + 420, 4380, filas * 255));
+            QBoxLayout* filas = d.botones.size() > 2
+                                    ? static_cast<QBoxLayout*>(new QVBoxLayout(fra))
+                                    : new QHBoxLayout(fra);
+            filas->setContentsMargins(16, 0, 0, 4);
+            filas->setSpacing(0);
             auto* grupo = new QButtonGroup(this);
             grupo->setExclusive(true);
-            int fila = 0, columna = 0;
             for (const Boton& b : d.botones) {
                 auto* opt = new QRadioButton(QLatin1String(b.caption), fra);
                 opt->setObjectName(QStringLiteral("%1(%2)")
                                        .arg(QLatin1String(settings::kOptionGroups[g].key))
                                        .arg(b.indice));
-                if (filas == 1)
-                    opt->setGeometry(twips::aPixeles(columna++ * 1200, 0, 1150, 255));
-                else
-                    opt->setGeometry(twips::aPixeles(0, fila++ * 255, 4380, 255));
+                filas->addWidget(opt);
                 grupo->addButton(opt, b.indice);
             }
+            if (d.botones.size() <= 2)
+                filas->addStretch();
+            columna->addWidget(lbl);
+            columna->addWidget(fra);
             grupos_[g] = grupo;
-            top += 420 + filas * 255 + 120;
         }
+        columna->addStretch();
+        columna->addWidget(res, 0, Qt::AlignRight);
     }
 
     cmdCancelar_ = new QPushButton(QStringLiteral("0259"), this);
     cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar_->setGeometry(twips::aPixeles(3600, 4680, 1150, 390));
+    cmdCancelar_->setGeometry(twips::aPixeles(3600, kAlto - 570, 1150, 390));
     connect(cmdCancelar_, &QPushButton::clicked, this, &QWidget::close);
     cmdAceptar_ = new QPushButton(QStringLiteral("0258"), this);
     cmdAceptar_->setObjectName(QStringLiteral("cmdAceptar"));
     cmdAceptar_->setDefault(true);
-    cmdAceptar_->setGeometry(twips::aPixeles(2340, 4680, 1150, 390));
+    cmdAceptar_->setGeometry(twips::aPixeles(2340, kAlto - 570, 1150, 390));
     connect(cmdAceptar_, &QPushButton::clicked, this, &frmConfig::Aceptar);
 
     tbsConfig_ = new QTabBar(this);

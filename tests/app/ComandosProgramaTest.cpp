@@ -259,9 +259,32 @@ class ComandosProgramaTest : public QObject {
         menu().mnu_Prefer->trigger();
         frmConfig* c = nullptr;
         QVERIFY(esperar([&] { return (c = ventana<frmConfig>("frmConfig")) != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowExposed(c));
         QVERIFY(c->findChild<QWidget*>(s("picConfig(1)"))->isVisible());
         QVERIFY(c->findChild<QRadioButton*>(s("optHPag(2)"))->isChecked());
-        c->findChild<QRadioButton*>(s("optFinPag(1)"))->click();
+        const QPixmap paginas = c->grab();
+        auto* tabs = c->findChild<QTabBar*>(s("tbsConfig"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(c->findChild<QWidget*>(s("picConfig(2)"))->isVisible());
+        QVERIFY(!c->findChild<QWidget*>(s("picConfig(1)"))->isVisible());
+        const QPixmap programas = c->grab();
+        tabs->setCurrentIndex(0);
+        if (const QString destino = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
+            !destino.isEmpty()) {
+            QVERIFY(paginas.save(destino + s("/preferences-pages.png")));
+            QVERIFY(programas.save(destino + s("/preferences-programs.png")));
+        }
+        // The defaults button of one panel leaves the other panel as it is.
+        c->findChild<QPushButton*>(s("cmdRes(1)"))->click();
+        QVERIFY(c->findChild<QRadioButton*>(s("optIniExe(1)"))->isChecked());
+        QVERIFY(c->findChild<QRadioButton*>(s("optHPag(2)"))->isChecked());
+        c->findChild<QPushButton*>(s("cmdRes(0)"))->click();
+        QVERIFY(c->findChild<QRadioButton*>(s("optHPag(0)"))->isChecked());
+        c->findChild<QRadioButton*>(s("optHPag(2)"))->click();
+        c->findChild<QRadioButton*>(s("optIniPag(0)"))->click();
+        c->findChild<QRadioButton*>(s("optFinHPag(1)"))->click();
+        for (const char* n : {"optExeJyC(0)", "optFinExe(0)", "optIniExe(0)"})
+            c->findChild<QRadioButton*>(s(n))->click();
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(esperar([&] { return !ventana<frmConfig>("frmConfig"); }));
         QCOMPARE(home.read("Cfg.mwl"), std::string("[IniPag]=0\r\n[FinPag]=1\r\n[FinHPag]=1\r\n"
