@@ -33,6 +33,7 @@
 #include "browser/VentanasPpal.h"
 #include "import/ImportacionVentanas.h"
 #include "lang/Textos.h"
+#include "programs/frmExeIniciales.h"
 #include "settings/frmConfig.h"
 #include "tree/ArrastreTareas.h"
 #include "tree/ImagenesArbol.h"
@@ -324,8 +325,9 @@ void frmPpal::resizeEvent(QResizeEvent* event) {
 
 // Every pop-up entry of the menu window is connected here, once, to the
 // command it names: the tree's and the page list's to this window, the
-// browser-window list's to that list, the search results' to the open search
-// window. The toolbar buttons that open the menu window's menus are here too.
+// browser-window list's to that list, the search results' and the start-up
+// programs' to their open window. The toolbar buttons that open the menu window's menus are here
+// too.
 void frmPpal::conectarMenus() {
     frmMenuPpal& m = menu_;
     auto a = [this](QAction* accion, auto&& slot) {
@@ -351,6 +353,15 @@ void frmPpal::conectarMenus() {
     buscar(m.mnuEdicion3, &frmBuscar::Editar2);
     buscar(m.mnuBorrar3, &frmBuscar::Eliminar2);
     buscar(m.mnuSelTodo2, &frmBuscar::seleccionarTodo);
+    auto programas = [this](QAction* accion, void (frmExeIniciales::*op)()) {
+        connect(accion, &QAction::triggered, this, [op] {
+            if (frmExeIniciales* w = frmExeIniciales::abierto())
+                (w->*op)();
+        });
+    };
+    programas(m.mnuAbrirCerrar, &frmExeIniciales::AbrirCerrarPorMenu);
+    programas(m.mnuInsExe, &frmExeIniciales::NuevoExe);
+    programas(m.mnuBorrarExe, &frmExeIniciales::EliminarExe);
 
     const std::pair<const char*, QMenu*> botones[] = {{"ABM", m.mnuDir},
                                                       {"Importar", m.mnu_Importar},

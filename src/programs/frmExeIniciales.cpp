@@ -181,26 +181,8 @@ void frmExeIniciales::crearControles() {
 }
 
 void frmExeIniciales::conectarMenu(QMenu* m) {
-    if (!m) {
-        m = new QMenu(this);
-        m->setObjectName(QStringLiteral("mnuExeIniciales"));
-        const std::pair<const char*, const char*> entradas[] = {
-            {"mnuAbrirCerrar", "0125"}, {"mnuInsExe", "0126"}, {"mnuBorrarExe", "0128"}};
-        for (const auto& e : entradas) {
-            if (!m->actions().isEmpty())
-                m->addSeparator();
-            m->addAction(QLatin1String(e.second))->setObjectName(QString::fromUtf8(e.first));
-        }
-    }
+    // Its entries are connected, once, by the main window to the open window.
     mnuExeIniciales_ = m;
-    const std::pair<const char*, void (frmExeIniciales::*)()> acciones[] = {
-        {"mnuAbrirCerrar", &frmExeIniciales::AbrirCerrarPorMenu},
-        {"mnuInsExe", &frmExeIniciales::NuevoExe},
-        {"mnuBorrarExe", &frmExeIniciales::EliminarExe}};
-    // The connections end with this window; the menu outlives it.
-    for (const auto& a : acciones)
-        if (auto* accion = m->findChild<QAction*>(QString::fromUtf8(a.first)))
-            connect(accion, &QAction::triggered, this, a.second);
 }
 
 void frmExeIniciales::cargar() {

@@ -254,6 +254,14 @@ class ComandosProgramaTest : public QObject {
         menu().mnu_Opciones->hide();
         menu().mnu_Exe->trigger();
         QVERIFY(esperar([&] { return ventana<frmExeIniciales>("frmExeIniciales") != nullptr; }));
+        // Its pop-up: a new program asks for the file (cancelled here); with an
+        // empty list, starting and removing have nothing to act on.
+        menu().mnuInsExe->trigger();
+        QCOMPARE(dialogos.dialogosArchivo.size(), std::size_t(1));
+        QCOMPARE(dialogos.dialogosArchivo.back(), s("cdgExeIniciales"));
+        menu().mnuAbrirCerrar->trigger();
+        menu().mnuBorrarExe->trigger();
+        QVERIFY(dialogos.cajas.empty());
         ventana<frmExeIniciales>("frmExeIniciales")->close();
 
         menu().mnu_Prefer->trigger();
