@@ -257,6 +257,9 @@ class BookmarkImport {
     bool stopped_ = false;
 };
 
+// A bookmark file of a hundred thousand bookmarks takes some 30 MB.
+constexpr std::size_t kMaxBookmarkFileSize = std::size_t{256} << 20;
+
 }  // namespace
 
 std::optional<fs::path> findBookmarkFile(const fs::path& folder) {
@@ -286,15 +289,16 @@ ImportResult ImportarBookmarks(TaskTree& tree, const fs::path& folder) {
         result.detail = "the tree has no root folder";
         return result;
     }
-    const auto bytes = readWholeFile(*file);
-    if (!bytes) {
+    const FileRead read = readRegularFile(*file, kMaxBookmarkFileSize);
+    if (!read) {
         result.status = ImportStatus::Unreadable;
-        result.detail = "cannot read " + file->string();
+        result.detail = read.missing ? "cannot read " + file->string() : read.error;
         return result;
     }
+    const std::string& bytes = *read.bytes;
 
     BookmarkImport import(tree, result, text::decodeFileText(file->filename().native()));
-    forEachLine(*bytes, [&](std::string_view line) { import.line(line); });
+    forEachLine(bytes, [&](std::string_view line) { import.line(line); });
 
     if (result.root == kNoNode) {
         if (result.stoppedAtKeyLimit || import.stopped()) {
