@@ -1,6 +1,7 @@
 // tarvelo-cli: Tarvelo's data directory without a window, for scripting,
 // diagnosis and tests.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -48,11 +49,14 @@ void printUsage(std::ostream& os) {
           "Works on Tarvelo's data directory: --home DIR, else $TARVELO_HOME, else\n"
           "$XDG_DATA_HOME/tarvelo (~/.local/share/tarvelo).\n\nCommands:\n";
     for (const auto& c : kCommands) {
-        if (!c.run) continue;
+        if (!c.run)
+            continue;
         std::string head = std::string("  ") + c.name + (*c.synopsis ? " " : "") + c.synopsis;
         os << head;
-        if (head.size() < 34) os << std::string(34 - head.size(), ' ');
-        else os << "\n" << std::string(34, ' ');
+        if (head.size() < 34)
+            os << std::string(34 - head.size(), ' ');
+        else
+            os << "\n" << std::string(34, ' ');
         os << c.summary << "\n";
     }
 }
@@ -60,6 +64,9 @@ void printUsage(std::ostream& os) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write fails (EFBIG) and the save says so,
+    // rather than the process ending without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path home;
     std::size_t i = 0;
@@ -93,12 +100,14 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    if (home.empty()) home = tarvelo::defaultDataDirectory();
+    if (home.empty())
+        home = tarvelo::defaultDataDirectory();
 
     const std::string name = args[i];
     std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
     for (const auto& c : kCommands) {
-        if (name != c.name || !c.run) continue;
+        if (name != c.name || !c.run)
+            continue;
         CliContext ctx{home, std::cout, std::cerr};
         try {
             return c.run(ctx, rest);
