@@ -295,9 +295,14 @@ ImportResult ImportarBookmarks(TaskTree& tree, const fs::path& folder) {
         result.detail = read.missing ? "cannot read " + file->string() : read.error;
         return result;
     }
-    const std::string& bytes = *read.bytes;
+    importBookmarkText(tree, *read.bytes, *file, result);
+    return result;
+}
 
-    BookmarkImport import(tree, result, text::decodeFileText(file->filename().native()));
+void importBookmarkText(TaskTree& tree, std::string_view bytes, const fs::path& file,
+                        ImportResult& result) {
+    const NodeId top = tree.root();
+    BookmarkImport import(tree, result, text::decodeFileText(file.filename().native()));
     forEachLine(bytes, [&](std::string_view line) { import.line(line); });
 
     if (result.root == kNoNode) {
@@ -306,16 +311,15 @@ ImportResult ImportarBookmarks(TaskTree& tree, const fs::path& folder) {
             result.detail = "no folder key is left for the import";
         } else {
             result.status = ImportStatus::NothingFound;
-            result.detail = file->string() + " holds no bookmarks";
+            result.detail = file.string() + " holds no bookmarks";
         }
-        return result;
+        return;
     }
     result.status = ImportStatus::Imported;
     tree.ordenarHijos(top);
     tree.ordenarHijos(result.root);
     if (result.stoppedAtKeyLimit)
         result.detail = "the import stopped: every folder or page number is in use";
-    return result;
 }
 
 }  // namespace tarvelo
