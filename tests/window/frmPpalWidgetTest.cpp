@@ -17,6 +17,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <memory>
 
@@ -729,11 +732,18 @@ class frmPpalWidgetTest : public QObject {
 
     void failedSaveTellsAndKeepsTheOldFile() {
         const std::string antes = dir->read("Tareas.mwl");
-        // A folder where the temporary twin must go makes the save fail.
-        std::filesystem::create_directory(dir->path() / "Tareas.tmp");
         tree().setText(nodo("P3"), "Changed");
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        QVERIFY(!ppal->GuardarTareas());
+        // The disk fills: a file-size limit stops the write half-way.
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit small{antes.size() / 2, old.rlim_max};
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = ppal->GuardarTareas();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!saved);
         QCOMPARE(ultimaCaja().icon, QMessageBox::Critical);
         QVERIFY(ultimaCaja().text.startsWith(QStringLiteral("Your data could not be saved:")));
         QCOMPARE(dir->read("Tareas.mwl"), antes);
