@@ -46,7 +46,7 @@ std::string linkTarget(const fs::path& link) {
 // Why a path that could not be opened (or resolved) with errno err is no file
 // to use; nothing when it simply does not exist. A link whose file is missing
 // and a link loop are told as such rather than as a missing file.
-std::optional<std::string> whyNot(const fs::path& path, int err) {
+std::optional<std::string> whyNot(const fs::path& path, int err, bool followLinks = true) {
     struct stat st {};
     if (err == ENOENT) {
         if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
@@ -54,9 +54,7 @@ std::optional<std::string> whyNot(const fs::path& path, int err) {
         return std::nullopt;
     }
     if (err == ELOOP)
-        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !::stat(path.c_str(), &st)
-                   ? std::string("it is a symbolic link")
-                   : std::string("it is a symbolic link that loops");
+        return followLinks ? "it is a symbolic link that loops" : "it is a symbolic link";
     return std::string(std::strerror(err));
 }
 
@@ -203,7 +201,7 @@ int openRegularFile(const fs::path& path, std::size_t maxSize, bool& missing, st
         ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         const int err = errno;
-        const auto why = whyNot(path, err);
+        const auto why = whyNot(path, err, followLinks);
         if (!why)
             missing = true;
         else
