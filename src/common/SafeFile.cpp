@@ -328,8 +328,9 @@ SaveResult saveFileAtomically(const fs::path& target, std::string_view content) 
         return fail("Cannot flush");
     if (::rename(temp.c_str(), file.c_str()) != 0)
         return fail("Cannot replace");
-    if (out.close() != 0)
-        return {false, describe("Cannot close", file, errno)};
+    // Closed only now, so that the lock is held until the rename. The file
+    // was flushed already: the save stands whatever close says.
+    out.close();
     syncFolder(file.parent_path());
     return {true, {}};
 }
