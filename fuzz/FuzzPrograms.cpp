@@ -22,7 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!saved)
         return 0;  // a text grew past 65 535 bytes when it was decoded
     const ExeIniLoad again = decodeExeIni(*saved);
-    FUZZ_CHECK(again.problems.empty());
-    FUZZ_CHECK(again.lista == load.lista);
+    // Each reading drops a byte-order mark at the start of a text (the rule
+    // for every text read from a file): a text that still starts with one
+    // after the first reading is shorter after the second.
+    bool mark = false;
+    for (const auto& p : load.lista)
+        for (const std::string* t : {&p.key, &p.path, &p.windowState})
+            mark = mark || t->starts_with("\xEF\xBB\xBF");
+    FUZZ_CHECK(again.lista.size() == load.lista.size());
+    if (!mark) {
+        FUZZ_CHECK(again.problems.empty());
+        FUZZ_CHECK(again.lista == load.lista);
+    }
     return 0;
 }

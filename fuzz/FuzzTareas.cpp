@@ -21,9 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // a text grew past 65 535 bytes when it was decoded
     TaskTree again;
     const TareasLoad reload = decodeTareas(*saved, again, "Root");
-    FUZZ_CHECK(reload.problems.empty());
     FUZZ_CHECK(again.size() == tree.size());
+    // Each reading drops a byte-order mark at the start of a text (the rule
+    // for every text read from a file): a text that still starts with one
+    // after the first reading is shorter after the second.
+    bool mark = false;
+    tree.forEachInCollectionOrder([&](NodeId id) {
+        const TaskNode& n = tree.node(id);
+        for (const std::string* t : {&n.key, &n.text, &n.tag})
+            mark = mark || t->starts_with("\xEF\xBB\xBF");
+    });
     const auto resaved = encodeTareas(again);
-    FUZZ_CHECK(resaved && *resaved == *saved);
+    FUZZ_CHECK(resaved);
+    if (!mark) {
+        FUZZ_CHECK(reload.problems.empty());
+        FUZZ_CHECK(*resaved == *saved);
+    }
     return 0;
 }
