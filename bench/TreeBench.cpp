@@ -117,6 +117,79 @@ BENCHMARK(BM_WriteTareasFile)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
+// Files of n page records under the root, as another program might have
+// written them: clean (every key its own, every parent there), every record
+// repeating the key P2, or every record naming a parent that no record has.
+enum class Damage { None, RepeatedKey, MissingParent };
+
+std::string text16(std::string_view s) {
+    std::string out;
+    out += static_cast<char>(s.size() & 0xFF);
+    out += static_cast<char>(s.size() >> 8);
+    return out + std::string(s);
+}
+
+std::string pageRecord(std::string_view parent, std::string_view key, std::string_view name) {
+    static const std::string head("\x08\x00", 2), relation("\x03\x00\x04\x00\x00\x00", 6);
+    static const std::string images("\x11\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00", 11);
+    return head + text16(parent) + relation + text16(key) + text16(name) + images +
+           text16("|||||0");
+}
+
+std::string damagedFile(std::size_t n, Damage damage) {
+    std::string bytes = std::string("\x01\x00\x01\x00", 4) + text16("CR") + text16("Root") +
+                        std::string("\x02\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12) +
+                        text16("");
+    for (std::size_t i = 0; i < n; ++i) {
+        // Keys of one length, so that the three files have the same size.
+        char key[16];
+        std::snprintf(key, sizeof key, "P%06zX", i + 2);
+        const std::string name = "Page " + std::to_string(i);
+        bytes += pageRecord(damage == Damage::MissingParent ? "CX" : "CR",
+                            damage == Damage::RepeatedKey ? "P000002" : key, name);
+    }
+    return bytes;
+}
+
+// Loads of damaged files beside the clean load of a file of the same size:
+// each must stay within a small factor of the clean one.
+void BM_LoadDamaged(benchmark::State& state, Damage damage) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const fs::path file = benchDir() / "Damaged.mwl";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        const std::string bytes = damagedFile(n, damage);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::size_t problems = 0;
+    for (auto _ : state) {
+        auto t = std::make_unique<TaskTree>();
+        TaskStore store(file);
+        const TareasLoad r = store.cargarTareas(*t, "Root");
+        problems = r.problems.size();
+        state.PauseTiming();
+        if (t->size() != n + 1)
+            state.SkipWithError("wrong size");
+        t.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+    state.counters["problems"] = static_cast<double>(problems);
+}
+BENCHMARK_CAPTURE(BM_LoadDamaged, clean, Damage::None)
+    ->Arg(20000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_LoadDamaged, repeated_key, Damage::RepeatedKey)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_LoadDamaged, missing_parent, Damage::MissingParent)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+
 void BM_Search(benchmark::State& state, const char* text) {
     const TaskTree& t = bigTree();
     std::size_t found = 0;

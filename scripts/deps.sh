@@ -20,6 +20,7 @@ TEST_PACKAGES=(
     xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
     locales
+    clang libclang-rt-dev
 )
 # What scripts/bench needs beyond the tests: the tools the benchmarks are
 # timed beside.

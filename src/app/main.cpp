@@ -50,6 +50,7 @@ void cerrarConSenales(tarvelo::Programa& programa) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a save past a file-size limit fails with EFBIG and is told
     // Under a Wayland session Tarvelo runs as an X11 client, since it commands
     // X11 windows; a platform the user chose is kept.
     if (tarvelo::esSesionWayland() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

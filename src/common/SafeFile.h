@@ -1,33 +1,71 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Crash-safe rewriting of Tarvelo's data files: the whole content goes to the
-// file's ".tmp" twin, is flushed to disk and renamed over the old file, so
-// there is never a moment without a complete file.
+// Safe reading and crash-safe rewriting of Tarvelo's data files.
+//
+// Reading takes only regular files of a size that fits the format: a FIFO, a
+// device or a folder in place of a file is told as that file's problem, never
+// waited on or read without end.
+//
+// Writing puts the whole content in a fresh temporary file of its own beside
+// the file ("<name>.XXXXXX.tmp", created exclusively, never through a link),
+// flushes it to disk and renames it over the old file, so there is never a
+// moment without a complete file. A data file that is a symbolic link stays
+// one: the file it names is rewritten, in its own folder.
 namespace tarvelo {
+
+// Bounds on what a file may hold before it is taken for something else.
+inline constexpr std::size_t kMaxDataFileSize = std::size_t{64} << 20;  // 64 MB
 
 struct SaveResult {
     bool ok = false;
     std::string error;  // what went wrong, for the user; empty when ok
 };
 
-// The twin of a data file: same folder and stem, extension ".tmp"
-// ("Tareas.mwl" -> "Tareas.tmp").
-std::filesystem::path tempTwin(const std::filesystem::path& target);
+// What reading a file gave: its bytes, or why not.
+struct FileRead {
+    std::optional<std::string> bytes;
+    bool missing = false;  // there is no such file (nor a link by that name)
+    std::string error;     // one line naming the file; empty when read or missing
+    explicit operator bool() const { return bytes.has_value(); }
+};
 
-// Writes content to the twin (replacing a stale one whole), fsyncs it, renames
-// it over target and fsyncs the folder. On failure the old target is left
-// untouched, the twin is removed, and the error says why.
+// Reads a whole regular file of at most maxSize bytes. A symbolic link is
+// followed to the file it names unless followLinks is false.
+FileRead readRegularFile(const std::filesystem::path& path, std::size_t maxSize,
+                         bool followLinks = true);
+
+// Opens a regular file of at most maxSize bytes for reading, without waiting
+// on a FIFO or a device. A descriptor (close-on-exec), or -1 with missing or
+// error set as readRegularFile sets them.
+int openRegularFile(const std::filesystem::path& path, std::size_t maxSize, bool& missing,
+                    std::string& error, bool followLinks = true);
+
+// readRegularFile with the common bound; nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// Writes content to a fresh temporary file, fsyncs it, renames it over target
+// (or over the file target links to) and fsyncs the folder. Temporary files
+// of earlier saves of this file that were cut short are removed first. On
+// failure the old file is left untouched, the temporary file is removed, and
+// the error says why. A link that names no file, a link loop and anything but
+// a regular file in the file's place are failures; nothing is written there.
 SaveResult saveFileAtomically(const std::filesystem::path& target, std::string_view content);
+
+// True when name is the name of a temporary file that a save of the file
+// called fileName makes: "<fileName>.XXXXXX.tmp", or "<stem>.tmp" as older
+// versions named it.
+bool isTemporaryFileOf(std::string_view name, const std::filesystem::path& fileName);
 
 // Keeps a copy of a file that could not be read whole before it is first
 // overwritten: "<name>.bak", or "<name>.bak.2", ".bak.3"... when an earlier
 // copy is already there. Returns the copy's path, or nothing when the copy
-// could not be made (or there is no such file).
+// could not be made whole (no part of it is left then), or there is no such file.
 std::optional<std::filesystem::path> keepBackupCopy(const std::filesystem::path& target);
 
 // A data file that was read damaged is copied once, before the first save
@@ -46,8 +84,5 @@ class DamagedFileBackup {
     bool due_ = false;
     std::optional<std::filesystem::path> copy_;
 };
-
-// Reads a whole file as bytes. Nothing when it does not exist or cannot be read.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace tarvelo

@@ -306,6 +306,9 @@ class BookmarkImport {
     bool stopped_ = false;
 };
 
+// A bookmark file of a hundred thousand bookmarks takes some 30 MB.
+constexpr std::size_t kMaxBookmarkFileSize = std::size_t{256} << 20;
+
 }  // namespace
 
 std::optional<fs::path> findBookmarkFile(const fs::path& folder) {
@@ -332,15 +335,21 @@ ImportResult ImportarBookmarks(TaskTree& tree, const fs::path& folder) {
         result.detail = "the tree has no root folder";
         return result;
     }
-    const auto bytes = readWholeFile(*file);
-    if (!bytes) {
+    const FileRead read = readRegularFile(*file, kMaxBookmarkFileSize);
+    if (!read) {
         result.status = ImportStatus::Unreadable;
-        result.detail = "cannot read " + file->string();
+        result.detail = read.missing ? "cannot read " + file->string() : read.error;
         return result;
     }
+    importBookmarkText(tree, *read.bytes, *file, result);
+    return result;
+}
 
-    BookmarkImport import(tree, result, text::decodeFileText(file->filename().native()));
-    forEachLine(*bytes, [&](std::string_view line) { import.line(line); });
+void importBookmarkText(TaskTree& tree, std::string_view bytes, const fs::path& file,
+                        ImportResult& result) {
+    const NodeId top = tree.root();
+    BookmarkImport import(tree, result, text::decodeFileText(file.filename().native()));
+    forEachLine(bytes, [&](std::string_view line) { import.line(line); });
 
     if (result.root == kNoNode) {
         if (result.stoppedAtKeyLimit || import.stopped()) {
@@ -348,16 +357,15 @@ ImportResult ImportarBookmarks(TaskTree& tree, const fs::path& folder) {
             result.detail = "no folder key is left for the import";
         } else {
             result.status = ImportStatus::NothingFound;
-            result.detail = file->string() + " holds no bookmarks";
+            result.detail = file.string() + " holds no bookmarks";
         }
-        return result;
+        return;
     }
     result.status = ImportStatus::Imported;
     tree.ordenarHijos(top);
     tree.ordenarHijos(result.root);
     if (result.stoppedAtKeyLimit)
         result.detail = "the import stopped: every folder or page number is in use";
-    return result;
 }
 
 }  // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "import/ImportResult.h"
 #include "tree/TaskTree.h"
@@ -19,6 +20,11 @@ namespace tarvelo {
 // (ImportResult::message, 104 when there is neither file nor profile) is
 // shown with it.
 ImportResult ImportarBookmarks(TaskTree& tree, const std::filesystem::path& folder);
+
+// ImportarBookmarks on the bytes of a bookmark file already read; file names
+// the import root and the messages. The tree must have its root.
+void importBookmarkText(TaskTree& tree, std::string_view bytes, const std::filesystem::path& file,
+                        ImportResult& result);
 
 // The bookmark file of a folder: the first file whose name matches
 // "bookmark.ht*", else "bookmarks.ht*" (the name modern browsers export

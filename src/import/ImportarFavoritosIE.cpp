@@ -25,6 +25,15 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// A shortcut or channel file holds a few hundred bytes. Anything but a
+// regular file of a sensible size (a FIFO, a device, a link to one, a huge
+// file) is skipped like a file that cannot be read.
+constexpr std::size_t kMaxShortcutSize = std::size_t{1} << 20;
+
+std::optional<std::string> readShortcut(const fs::path& path) {
+    return readRegularFile(path, kMaxShortcutSize).bytes;
+}
+
 struct Entry {
     std::string diskName;  // the bytes on disk, to build paths from
     std::string text;      // the decoded name, shown in the tree
@@ -80,7 +89,7 @@ class FavouritesImport {
                 if (id != kNoNode)
                     subfolders.emplace_back(dir / e.diskName, id);
             } else if (endsWith(e.diskName, ".url")) {
-                const auto bytes = readWholeFile(dir / e.diskName);
+                const auto bytes = readShortcut(dir / e.diskName);
                 if (!bytes)
                     continue;
                 const auto address = shortcutAddress(text::decodeFileText(*bytes));
@@ -90,7 +99,7 @@ class FavouritesImport {
                 name.resize(name.size() - 4);
                 addPage(parent, std::move(name), *address);
             } else if (endsWith(e.diskName, ".ini")) {
-                const auto bytes = readWholeFile(dir / e.diskName);
+                const auto bytes = readShortcut(dir / e.diskName);
                 if (!bytes)
                     continue;
                 const auto address = channelAddress(text::decodeFileText(*bytes));

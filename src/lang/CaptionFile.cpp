@@ -9,8 +9,8 @@ namespace tarvelo::lang {
 CaptionFile CaptionFile::load(const std::filesystem::path& dataDir, std::string_view idioma) {
     CaptionFile file;
     file.path_ = captionFilePath(dataDir, idioma);
-    if (auto bytes = readWholeFile(file.path_)) {
-        file.text_ = text::decodeFileText(*bytes);
+    if (const FileRead read = readRegularFile(file.path_, kMaxLanguageFileSize)) {
+        file.text_ = text::decodeFileText(*read.bytes);
         file.loaded_ = true;
     }
     return file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 // Where a language's files are: in "Tra" of the data directory first, then
 // among the supplied files.
 namespace tarvelo::lang {
+
+// A language file holds a few hundred short entries; anything far larger is
+// no language file.
+inline constexpr std::size_t kMaxLanguageFileSize = std::size_t{16} << 20;
 
 // "TVL_" + language + "c.txt"
 std::string captionFileName(std::string_view idioma);

@@ -16,7 +16,8 @@ std::string messageId(int id) {
 
 Mensaje LeerMensaje(const std::filesystem::path& dataDir, std::string_view idioma, int id) {
     const std::string key = messageId(id);
-    const auto bytes = readWholeFile(messageFilePath(dataDir, idioma));
+    const auto bytes =
+        readRegularFile(messageFilePath(dataDir, idioma), kMaxLanguageFileSize).bytes;
     if (!bytes)
         return lookupEntry({}, key);
     return lookupEntry(text::decodeFileText(*bytes), key);

@@ -158,24 +158,19 @@ std::optional<std::string> encodeExeIni(const ListaExe& lista, std::string* erro
 ExeIniStore::ExeIniStore(fs::path file) : file_(std::move(file)) {}
 
 ExeIniLoad ExeIniStore::leerLista() {
-    std::error_code ec;
-    const auto status = fs::status(file_, ec);
     ExeIniLoad result;
-    if (!fs::exists(status)) {
+    FileRead read = readRegularFile(file_, kMaxDataFileSize);
+    if (read.missing) {
         backup_.setDamaged(false);
         result.missing = true;
         return result;
     }
-    std::optional<std::string> bytes;
-    if (fs::is_regular_file(status))
-        bytes = readWholeFile(file_);
-    if (!bytes) {
-        result.problems.push_back("Cannot read " + file_.string() +
-                                  (fs::is_regular_file(status) ? "" : ": it is no file"));
+    if (!read) {
+        result.problems.push_back(read.error);
         backup_.setDamaged(true);
         return result;
     }
-    result = decodeExeIni(*bytes);
+    result = decodeExeIni(*read.bytes);
     backup_.setDamaged(result.damaged());
     return result;
 }

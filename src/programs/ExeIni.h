@@ -12,7 +12,7 @@
 // ExeIni.mwl: the list of programs started together with Tarvelo, a plain
 // sequence of binary records (key, path, ticked, window state) with no header.
 // The reader keeps every record it can read whole; the writer goes through
-// the ExeIni.tmp twin.
+// a temporary file.
 namespace tarvelo::programs {
 
 inline constexpr std::string_view kExeIniFile = "ExeIni.mwl";
@@ -69,7 +69,7 @@ class ExeIniStore {
 
     // A missing file gives an empty list; nothing is created on disk.
     ExeIniLoad leerLista();
-    // Writes the whole list through the ExeIni.tmp twin.
+    // Writes the whole list through a temporary file.
     SaveResult guardarExeIni(const ListaExe& lista);
 
     const std::optional<std::filesystem::path>& backup() const { return backup_.copy(); }

@@ -125,8 +125,8 @@ IniReadResult parseIni(std::string_view text, const Layout& fallback) {
 
 Layout defaultLayout() {
     const Layout builtIn = builtInLayout();
-    if (auto bytes = readWholeFile(suppliedDirectory() / "Tvl.ini"))
-        return parseIni(text::decodeFileText(*bytes), builtIn).layout;
+    if (const FileRead read = readRegularFile(suppliedDirectory() / "Tvl.ini", kMaxDataFileSize))
+        return parseIni(text::decodeFileText(*read.bytes), builtIn).layout;
     return builtIn;
 }
 
@@ -140,8 +140,8 @@ std::string formatIni(const Layout& layout) {
 
 IniReadResult LeerIni(const fs::path& dataDir, bool writeIfMissing) {
     const fs::path file = dataDir / "Tvl.ini";
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
+    const FileRead read = readRegularFile(file, kMaxDataFileSize);
+    if (read.missing) {
         IniReadResult r;
         r.layout = defaultLayout();
         // The first start speaks the desktop's language; the file keeps it.
@@ -160,15 +160,13 @@ IniReadResult LeerIni(const fs::path& dataDir, bool writeIfMissing) {
             r.problems.push_back(saved.error);
         return r;
     }
-    auto bytes = fs::is_regular_file(file, ec) ? readWholeFile(file) : std::nullopt;
-    if (!bytes) {
+    if (!read) {
         IniReadResult r;
         r.layout = defaultLayout();
-        r.problems.push_back("Cannot read " + file.string() +
-                             "; the default language and positions are used.");
+        r.problems.push_back(read.error + "; the default language and positions are used.");
         return r;
     }
-    IniReadResult r = parseIni(text::decodeFileText(*bytes), defaultLayout());
+    IniReadResult r = parseIni(text::decodeFileText(*read.bytes), defaultLayout());
     // The next save replaces what could not be read; keep the user's file.
     if (!r.problems.empty() && writeIfMissing) {
         if (auto copy = keepBackupCopy(file))

@@ -55,7 +55,7 @@ int positionValue(std::string_view field);
 // The file's text: six lines, each ended by CR LF.
 std::string formatIni(const Layout& layout);
 
-// GuardarIni: writes Tvl.ini through its twin Tvl.tmp.
+// GuardarIni: writes Tvl.ini through a temporary file.
 SaveResult GuardarIni(const std::filesystem::path& dataDir, const Layout& layout);
 
 }  // namespace tarvelo::settings

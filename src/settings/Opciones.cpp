@@ -66,14 +66,14 @@ CfgReadResult parseCfg(std::string_view text) {
 
 CfgReadResult LeerCfg(const fs::path& dataDir, bool writeIfMissing) {
     const fs::path file = dataDir / "Cfg.mwl";
-    std::error_code ec;
-    if (fs::exists(file, ec)) {
-        if (auto bytes = readWholeFile(file); bytes && fs::is_regular_file(file, ec))
-            return parseCfg(text::decodeFileText(*bytes));
+    const FileRead read = readRegularFile(file, kMaxDataFileSize);
+    if (read)
+        return parseCfg(text::decodeFileText(*read.bytes));
+    if (!read.missing) {
         CfgReadResult r;
         for (const auto& g : kOptionGroups)
             r.opciones.set(g.key, std::to_string(g.defaultIndex));
-        r.problems.push_back("Cannot read " + file.string() +
+        r.problems.push_back(read.error +
                              "; the default options are used and the file is left as it is.");
         return r;
     }

@@ -74,7 +74,7 @@ CfgReadResult LeerCfg(const std::filesystem::path& dataDir, bool writeIfMissing 
 CfgReadResult parseCfg(std::string_view text);
 
 // The rebuild: clears opciones, writes Cfg.mwl with one line per group in the
-// order of kOptionGroups (CR LF, through the ".tmp" twin) and fills opciones
+// order of kOptionGroups (CR LF, through a temporary file) and fills opciones
 // again with the indexes given. The dictionary takes the new values even
 // when the file cannot be written; the result then says why.
 SaveResult ReconstruirCfg(const std::filesystem::path& dataDir,

@@ -501,15 +501,21 @@ class Builder {
 
     // A key for a record whose own is taken or missing: free in the tree,
     // where every other record of the file is by now.
+    // Keys are only ever added while the repeated records are placed, so a
+    // number found taken stays taken: each search goes on where the last one
+    // of its kind stopped, and all of them together look at each number once.
     std::string freeKeyLike(const std::string& key) {
         const char kind = key.empty() ? 'P' : key[0];
-        for (int n = 2; n <= 0x7FFF; ++n) {
+        int& n = nextNumber_.try_emplace(kind, 2).first->second;
+        for (; n <= 0x7FFF; ++n) {
             std::string k = hexKey(kind, n);
             if (tree_.find(k) == kNoNode)
                 return k;
         }
-        for (int n = 2;; ++n) {
-            std::string k = (key.empty() ? "P" : key) + "." + std::to_string(n);
+        const std::string base = key.empty() ? "P" : key;
+        int& m = nextSuffix_.try_emplace(base, 2).first->second;
+        for (;; ++m) {
+            std::string k = base + "." + std::to_string(m);
             if (tree_.find(k) == kNoNode)
                 return k;
         }
@@ -594,15 +600,8 @@ class Builder {
                     continue;
                 if (pass == 0 && waitingKeys.count(pend.rec.parentKey))
                     continue;
-                auto it = waiting_.find(pend.rec.parentKey);
-                if (it != waiting_.end()) {
-                    auto& list = it->second;
-                    auto pos = std::find(list.begin(), list.end(), w);
-                    if (pos != list.end())
-                        list.erase(pos);
-                    if (list.empty())
-                        waiting_.erase(it);
-                }
+                // Its entry in waiting_ stays: drainWaiters passes over
+                // records already placed.
                 pend.placed = true;
                 if (pend.rec.node.key.empty() || tree_.find(pend.rec.node.key) != kNoNode) {
                     repeated_.push_back(std::move(pend.rec));  // told about once, in finish()
@@ -623,6 +622,8 @@ class Builder {
     std::vector<Pending> pending_;
     std::unordered_map<std::string, std::vector<std::size_t>> waiting_;  // parent key -> pending
     std::vector<Record> repeated_;
+    std::unordered_map<char, int> nextNumber_;         // kind -> next number to try
+    std::unordered_map<std::string, int> nextSuffix_;  // key -> next ".n" to try
     std::string lastParentKey_;
     NodeId lastParent_ = kNoNode;
 };
@@ -966,37 +967,31 @@ namespace {}  // namespace
 TaskStore::TaskStore(fs::path file) : file_(std::move(file)) {}
 
 TareasLoad TaskStore::cargarTareas(TaskTree& tree, const std::string& rootName) {
-    std::error_code ec;
-    const auto status = fs::status(file_, ec);
-    if (!fs::exists(status)) {
+    // Read in pieces into one buffer, rather than the whole file at once:
+    // a large file then needs no memory of its size while it is loaded.
+    bool missing = false;
+    std::string error;
+    const int fd = openRegularFile(file_, kMaxTareasSize, missing, error);
+    if (missing) {
         backup_.setDamaged(false);
         TareasLoad result = decodeTareas({}, tree, rootName);
         result.missing = true;
         return result;
     }
-    // Read in pieces into one buffer, rather than the whole file at once:
-    // a large file then needs no memory of its size while it is loaded.
     TareasLoad result;
-    int fd = -1;
-    if (fs::is_regular_file(status))
-        fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     bool read = false;
-    int err = 0;
     if (fd >= 0) {
         ByteWindow window(fd);
         read = decodeWindow(window, tree, rootName, result);
-        err = errno;
+        if (!read)
+            error = "Cannot read " + file_.string() + ": " + std::strerror(errno);
         ::close(fd);
-    } else {
-        err = errno;
     }
     if (!read) {
         result = decodeTareas({}, tree, rootName);
         TareasProblem p;
         p.kind = TareasProblem::Kind::Unreadable;
-        p.message = "Cannot read " + file_.string() +
-                    (fs::is_regular_file(status) ? ": " + std::string(std::strerror(err))
-                                                 : ": it is no file");
+        p.message = error;
         result.problems.push_back(std::move(p));
         backup_.setDamaged(true);
         return result;

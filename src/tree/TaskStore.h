@@ -12,10 +12,14 @@
 
 // Tareas.mwl: the task tree between runs, a plain sequence of node records.
 // The loader keeps everything it can read and says what it could not place
-// where the file put it; the saver writes through the Tareas.tmp twin.
+// where the file put it; the saver writes through a temporary file.
 namespace tarvelo {
 
 inline constexpr std::string_view kTareasFile = "Tareas.mwl";
+
+// The largest task file taken for one: far beyond any collection (a million
+// pages take some 200 MB), short of what would exhaust the memory.
+inline constexpr std::size_t kMaxTareasSize = std::size_t{1} << 30;
 
 // One thing wrong with the file, and what the loader did about it.
 struct TareasProblem {
@@ -73,7 +77,7 @@ class TaskStore {
     // A missing file gives the root alone; nothing is created on disk.
     TareasLoad cargarTareas(TaskTree& tree, const std::string& rootName);
     // Resets the marks of opened pages, then writes the whole tree through
-    // the Tareas.tmp twin.
+    // a temporary file.
     SaveResult guardarTareas(TaskTree& tree);
 
     // The copy of the damaged file, once it was made.

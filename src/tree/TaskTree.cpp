@@ -141,10 +141,18 @@ std::vector<NodeId> TaskTree::collectionOrder() const {
 
 NodeId TaskTree::allocate(TaskNode& fields, NodeId parent, std::uint32_t hash) {
     const auto id = static_cast<NodeId>(nodes_.size());
-    // Built in its place, the texts moved once.
-    nodes_.emplace_back(std::move(fields.key), std::move(fields.text), std::move(fields.tag),
-                        fields.image, fields.selectedImage, fields.expandedImage, fields.checked,
-                        fields.expanded, parent);
+    // Braces rather than emplace_back's parentheses: clang before 16 cannot
+    // build an aggregate from a parenthesised list.
+    nodes_.push_back(TaskNode{std::move(fields.key),
+                              std::move(fields.text),
+                              std::move(fields.tag),
+                              fields.image,
+                              fields.selectedImage,
+                              fields.expandedImage,
+                              fields.checked,
+                              fields.expanded,
+                              parent,
+                              {}});
     alive_.push_back(true);
     ++count_;
     insertKey(id, hash);

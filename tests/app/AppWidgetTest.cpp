@@ -471,8 +471,9 @@ class AppWidgetTest : public QObject {
         ppal->tree().addChild(ppal->tree().root(), "C2", "Kept", IMG_CARPETA);
         MostrarAcercaDe(ppal, run);
         home_.write("Tra/Krb_Test.html", "<html></html>");
-        // The layout file cannot be written: its twin is taken by a folder.
-        std::filesystem::create_directories(home_ / "Tvl.tmp");
+        // The layout file cannot be written: a folder is in its place.
+        std::filesystem::remove(home_ / "Tvl.ini");
+        std::filesystem::create_directories(home_ / "Tvl.ini");
         dialogos.respuestas.push_back(QMessageBox::Ok);
 
         ppal->close();
@@ -488,7 +489,7 @@ class AppWidgetTest : public QObject {
         QVERIFY(!std::filesystem::exists(home_ / "Tra" / "Krb_Test.html"));
 
         // With a writable file, the main window's place is what Tvl.ini keeps.
-        std::filesystem::remove(home_ / "Tvl.tmp");
+        std::filesystem::remove(home_ / "Tvl.ini");
         dialogos.limpiar();
         Programa q(dialogos);
         q.run().idiomaActual = "English";

@@ -17,6 +17,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <memory>
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -114,6 +115,31 @@ TEST(FavouritesImport, ReadsEitherEncodingAndFollowsLinksOnce) {
               "    P3 \"Résumé\" http://x.example/café|||||2\n"
               "    C5 \"self\" |||||0\n"
               "  P2 \"Plain\" http://plain.example/|||||2\n");
+}
+
+// Special files named like shortcuts are skipped as unreadable ones are, at
+// once (a FIFO is not waited on, a device not read without end), and so is a
+// shortcut far larger than any; the good shortcut beside them is imported.
+TEST(FavouritesImport, SkipsWhatIsNoShortcutFileOfASensibleSize) {
+    TempDir dir;
+    dir.write("fav/Good.url", "[InternetShortcut]\r\nURL=http://good.example/\r\n");
+    ASSERT_EQ(::mkfifo((dir / "fav/Fifo.url").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "fav/Zero.url");
+    fs::create_directory(dir / "fav/Channel");
+    ASSERT_EQ(::mkfifo((dir / "fav/Channel/desktop.ini").c_str(), 0644), 0);
+    fs::create_symlink("/dev/urandom", dir / "fav/Channel/Random.ini");
+    // Sparse: a gigabyte that takes no room on the disk.
+    dir.write("fav/Huge.url", "[InternetShortcut]\r\nURL=http://huge.example/\r\n");
+    fs::resize_file(dir / "fav/Huge.url", std::uintmax_t{1} << 30);
+
+    TaskTree tree;
+    addRootFolder(tree);
+    const ImportResult r = ImportarFavoritosIE(tree, dir / "fav");
+    ASSERT_TRUE(r.imported());
+    EXPECT_EQ(describe(tree, r.root),
+              "C2 \"fav\" |||||0\n"
+              "  C3 \"Channel\" |||||0\n"
+              "  P2 \"Good\" http://good.example/|||||2\n");
 }
 
 TEST(FavouritesImport, StopsAtTheLastSixteenBitNumber) {

@@ -170,7 +170,7 @@ TEST(ExeIniStore, AFolderInItsPlaceIsReportedAndNeverOverwritten) {
     ExeIniStore store(home / "ExeIni.mwl");
     const ExeIniLoad load = store.leerLista();
     ASSERT_EQ(load.problems.size(), 1u);
-    EXPECT_NE(load.problems[0].find("it is no file"), std::string::npos);
+    EXPECT_NE(load.problems[0].find("ExeIni.mwl: it is a folder"), std::string::npos);
     EXPECT_FALSE(store.guardarExeIni({}).ok);
     EXPECT_TRUE(fs::is_directory(home / "ExeIni.mwl"));
 }

@@ -10,6 +10,26 @@ namespace fs = std::filesystem;
 
 namespace tarvelo::cli {
 
+bool takeDataDirectoryLock(const CliContext& ctx, const char* command, platform::InstanceLock& lock,
+                           std::string_view instead) {
+    using Result = platform::InstanceLock::Result;
+    switch (lock.tryAcquire()) {
+        case Result::Acquired:
+            return true;
+        case Result::HeldByAnother:
+            ctx.err << "tarvelo-cli " << command << ": Tarvelo (or another tarvelo-cli command "
+                    << "that writes) is using " << ctx.home.string() << "; nothing was written. "
+                    << instead << "\n";
+            return false;
+        case Result::Failed:
+            break;
+    }
+    ctx.err << "tarvelo-cli " << command
+            << ": cannot take the lock of the data directory: " << lock.error()
+            << "; nothing was written.\n";
+    return false;
+}
+
 std::string checkDataDirectory(const fs::path& home) {
     std::error_code ec;
     const auto st = fs::status(home, ec);
@@ -28,7 +48,8 @@ bool loadTreeReadOnly(const CliContext& ctx, const char* command, TaskTree& tree
     }
     const fs::path file = ctx.home / kTareasFile;
     std::error_code ec;
-    if (!fs::exists(file, ec)) {
+    // A link to nowhere is the file's problem, told by the load.
+    if (!fs::exists(fs::symlink_status(file, ec))) {
         ctx.err << "tarvelo-cli " << command << ": there is no " << file.string()
                 << " (the program starts such a directory with an empty tree)\n";
         return false;

@@ -5,11 +5,19 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "platform/InstanceLock.h"
 #include "tree/TaskStore.h"
 
 // What the tree commands of tarvelo-cli share: reading the task tree without
 // changing anything on disk, and JSON text.
 namespace tarvelo::cli {
+
+// Takes the data directory's instance lock, as the program holds it while it
+// runs, for a command that writes there. False, with the reason and the way
+// out told on ctx.err ("tarvelo-cli COMMAND: ..."), when Tarvelo or another
+// writing command holds it: the command must then write nothing.
+bool takeDataDirectoryLock(const CliContext& ctx, const char* command, platform::InstanceLock& lock,
+                           std::string_view instead);
 
 // An error text when the data directory is missing or is no folder; empty when fine.
 std::string checkDataDirectory(const std::filesystem::path& home);

@@ -22,7 +22,8 @@ struct Tally {
 
 bool present(const CliContext& ctx, std::string_view name) {
     std::error_code ec;
-    if (fs::exists(ctx.home / name, ec))
+    // A link whose file is missing is there: the readers tell its problem.
+    if (fs::exists(fs::symlink_status(ctx.home / name, ec)))
         return true;
     ctx.out << name << ": missing (the program makes it at its next start)\n";
     return false;
@@ -112,6 +113,12 @@ int cmdCheck(const CliContext& ctx, const std::vector<std::string>& args) {
         ctx.err << "tarvelo-cli check: " << dirError << "\n";
         return kExitFailure;
     }
+    // A repair writes: never while Tarvelo runs, since it would write its
+    // own tree over the repaired file.
+    platform::InstanceLock lock(ctx.home);
+    if (repair &&
+        !takeDataDirectoryLock(ctx, "check", lock, "Close Tarvelo and run the repair again."))
+        return kExitFailure;
     Tally tally;
     checkTareas(ctx, repair, tally);
     checkExeIni(ctx, repair, tally);

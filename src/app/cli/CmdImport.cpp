@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliTree.h"
 #include "common/DataDir.h"
 #include "import/ImportarBookmarks.h"
 #include "import/ImportarFavoritosIE.h"
@@ -64,6 +65,15 @@ int runImport(const CliContext& ctx, const std::vector<std::string>& args, const
         ctx.err << prefix << "the data directory " << ctx.home.string() << " is no folder\n";
         return kExitFailure;
     }
+
+    // Held from the load to the save: Tarvelo, while it runs, writes its own
+    // tree at its next save and would lose the import; two imports at once
+    // would each save the tree without the other's.
+    platform::InstanceLock lock(ctx.home);
+    if (!takeDataDirectoryLock(ctx, command, lock,
+                               "Close Tarvelo and run the command again, or import with "
+                               "Tarvelo's Import command."))
+        return kExitFailure;
 
     TaskStore store(ctx.home / kTareasFile);
     TaskTree tree;

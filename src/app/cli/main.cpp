@@ -1,6 +1,7 @@
 // tarvelo-cli: Tarvelo's data directory without a window, for scripting,
 // diagnosis and tests.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ void printUsage(std::ostream& os) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write fails (EFBIG) and the save says so,
+    // rather than the process ending without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path home;
     std::size_t i = 0;
