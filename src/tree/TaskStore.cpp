@@ -179,6 +179,15 @@ std::string numberText(double v) {
     return ec == std::errc() ? std::string(buf, p) : std::string();
 }
 
+// The key's first letter names its kind; a key read from a damaged file may
+// begin with any character, which is kept whole so the new key stays UTF-8.
+std::string firstCharacter(std::string_view key) {
+    std::size_t n = 1;
+    while (n < key.size() && n < 4 && (static_cast<unsigned char>(key[n]) & 0xC0) == 0x80)
+        ++n;
+    return std::string(key.substr(0, n));
+}
+
 // True when bytes are well-formed UTF-8; runs of ASCII are skipped a word at
 // a time.
 bool isUtf8(std::string_view bytes) {
@@ -505,10 +514,10 @@ class Builder {
     // number found taken stays taken: each search goes on where the last one
     // of its kind stopped, and all of them together look at each number once.
     std::string freeKeyLike(const std::string& key) {
-        const char kind = key.empty() ? 'P' : key[0];
+        const std::string kind = key.empty() ? std::string("P") : firstCharacter(key);
         int& n = nextNumber_.try_emplace(kind, 2).first->second;
         for (; n <= 0x7FFF; ++n) {
-            std::string k = hexKey(kind, n);
+            std::string k = hexKey('P', n).replace(0, 1, kind);
             if (tree_.find(k) == kNoNode)
                 return k;
         }
@@ -622,7 +631,7 @@ class Builder {
     std::vector<Pending> pending_;
     std::unordered_map<std::string, std::vector<std::size_t>> waiting_;  // parent key -> pending
     std::vector<Record> repeated_;
-    std::unordered_map<char, int> nextNumber_;         // kind -> next number to try
+    std::unordered_map<std::string, int> nextNumber_;  // kind -> next number to try
     std::unordered_map<std::string, int> nextSuffix_;  // key -> next ".n" to try
     std::string lastParentKey_;
     NodeId lastParent_ = kNoNode;

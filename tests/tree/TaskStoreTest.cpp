@@ -511,3 +511,29 @@ TEST(TaskStore, KeyTakenWhileARecordWaitsForItsParent) {
     EXPECT_EQ(t.node(t.find(kept)).text, "waiting");
     EXPECT_EQ(parentOf(t, kept), "C5");
 }
+
+TEST(TaskStore, RepeatedKeyKeepsItsFirstCharacterWhole) {
+    // The kept key begins with the same whole character, so it stays UTF-8.
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xC3\x89X",
+         "\xC3\x89"
+         "2"},
+        {"\xE2\x82\xAC"
+         "9",
+         "\xE2\x82\xAC"
+         "2"},
+        {"\xF0\x9F\x93\x81",
+         "\xF0\x9F\x93\x81"
+         "2"},
+    };
+    for (const auto& [key, expected] : cases) {
+        SCOPED_TRACE(key);
+        TaskTree t;
+        const TareasLoad load = decodeTareas(
+            record("", "CR", "R", "") + record("CR", key, "one") + record("CR", key, "two"), t,
+            "unused");
+        ASSERT_EQ(kinds(load), (std::vector<Kind>{Kind::RepeatedKey}));
+        EXPECT_EQ(load.problems[0].keptAs, expected);
+        EXPECT_EQ(t.node(t.find(expected)).text, "two");
+    }
+}
