@@ -154,6 +154,36 @@ class VentanasPpalTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(ws->isVisible(a), 10000);
     }
 
+    // Windows hidden outside Tarvelo are told of in a box; the timer ticks on
+    // while it is open and raises no second box over it.
+    void hiddenWindowsAreToldOfOneBoxAtATime() {
+        const WindowId a = cliente->open("a", kClase, "Page A");
+        QVERIFY(a);
+        QVERIFY(reconstruirHasta([&] { return filaDe(a) != nullptr; }));
+        WindowId c = 0;
+        std::size_t cajasDentro = 0;
+        dialogos.mientrasMuestra = [&] {
+            if (c)
+                return;
+            c = cliente->open("c", kClase, "Page C");
+            QVERIFY(c);
+            ws->setHidden(c, true);
+            const QDeadlineTimer limite(1500);
+            while (!limite.hasExpired()) {
+                v().ActualizarResultados();
+                QTest::qWait(50);
+            }
+            cajasDentro = dialogos.cajas.size();
+        };
+        ws->setHidden(a, true);
+        QVERIFY(reconstruirHasta([&] { return !dialogos.cajas.empty(); }));
+        QCOMPARE(cajasDentro, std::size_t(1));
+        // Once the box is closed, the window hidden meanwhile gets its own.
+        QVERIFY(reconstruirHasta([&] { return dialogos.cajas.size() == 2; }));
+        dialogos.mientrasMuestra = nullptr;
+        QCOMPARE(dialogos.cajas.front().text, dialogos.cajas.back().text);  // one window each
+    }
+
     void exitClosesOrShowsWindowsAsTheOptionsSay_data() {
         QTest::addColumn<QString>("finPag");
         QTest::addColumn<QString>("finHPag");
