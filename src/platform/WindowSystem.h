@@ -19,7 +19,7 @@ struct WindowInfo {
     WindowId id = 0;
     std::string className;  // the class part of WM_CLASS
     std::string title;
-    bool visible = false;    // managed (normal or minimised); false when withdrawn
+    bool visible = false;  // managed (normal or minimised); false when withdrawn
     bool minimised = false;
     std::uint32_t pid = 0;  // 0 when unknown
 };
@@ -29,7 +29,7 @@ enum class SystemCommand { Minimize, Maximize, Restore };
 enum class Key { Control, Shift, X };
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
 
     // Every top-level window, from the top of the stacking order down, then

@@ -9,14 +9,15 @@ TEST(Text, DecodesUtf8AsItIsAndAnythingElseAsWindows1252) {
         std::string bytes, expected;
     } cases[] = {
         {"plain", "plain"},
-        {"Espa\xC3\xB1ol", "Espa\xC3\xB1ol"},            // UTF-8 stays
-        {"Espa\xF1ol", "Espa\xC3\xB1ol"},                // 1252 ñ
+        {"Espa\xC3\xB1ol", "Espa\xC3\xB1ol"},                                        // UTF-8 stays
+        {"Espa\xF1ol", "Espa\xC3\xB1ol"},                                            // 1252 ñ
         {"\x80 \x93x\x94 \x9F", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xC5\xB8"},  // € “ ” Ÿ
         {"\xEF\xBB\xBFwith bom", "with bom"},
-        {"\xC3", "\xC3\x83"},                            // truncated sequence: 1252
+        {"\xC3", "\xC3\x83"},                              // truncated sequence: 1252
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // encoded surrogate is no UTF-8
     };
-    for (const auto& c : cases) EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.bytes;
 }
 
 TEST(Text, CountsAndCutsCharactersNotBytes) {
@@ -29,8 +30,15 @@ TEST(Text, CountsAndCutsCharactersNotBytes) {
 }
 
 TEST(Text, IgnoresCaseForEveryLetter) {
-    EXPECT_EQ(foldCase("\xC3\x91" "AND\xC3\x9A \xD0\x96"), "\xC3\xB1" "and\xC3\xBA \xD0\xB6");  // ÑANDÚ Ж
-    EXPECT_TRUE(containsNoCase("Notas del \xC3\x91" "and\xC3\xBA", "\xC3\xB1" "and\xC3\xBA"));
+    EXPECT_EQ(foldCase("\xC3\x91"
+                       "AND\xC3\x9A \xD0\x96"),
+              "\xC3\xB1"
+              "and\xC3\xBA \xD0\xB6");  // ÑANDÚ Ж
+    EXPECT_TRUE(
+        containsNoCase("Notas del \xC3\x91"
+                       "and\xC3\xBA",
+                       "\xC3\xB1"
+                       "and\xC3\xBA"));
     EXPECT_TRUE(containsNoCase("ABC", "bc"));
     EXPECT_TRUE(containsNoCase("anything", ""));
     EXPECT_FALSE(containsNoCase("ab", "abc"));

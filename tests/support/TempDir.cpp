@@ -1,10 +1,10 @@
 #include "support/TempDir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -12,7 +12,8 @@ namespace tarvelo::test {
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "tarvelo-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
@@ -31,7 +32,8 @@ fs::path TempDir::write(std::string_view name, std::string_view bytes) const {
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + p.string());
+    if (!out)
+        throw std::runtime_error("cannot write " + p.string());
     return p;
 }
 
@@ -42,6 +44,8 @@ std::string TempDir::read(std::string_view name) const {
     return s.str();
 }
 
-fs::path dataFile(std::string_view name) { return fs::path(TARVELO_TEST_DATA_DIR) / name; }
+fs::path dataFile(std::string_view name) {
+    return fs::path(TARVELO_TEST_DATA_DIR) / name;
+}
 
 }  // namespace tarvelo::test

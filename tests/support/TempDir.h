@@ -8,7 +8,7 @@ namespace tarvelo::test {
 
 // A fresh directory under $TMPDIR, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     std::filesystem::path write(std::string_view name, std::string_view bytes) const;
     std::string read(std::string_view name) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
