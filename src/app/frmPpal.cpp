@@ -46,6 +46,7 @@
 #include "window/Espera.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
+#include "window/Presion.h"
 #include "window/Twips.h"
 
 namespace tarvelo {
@@ -732,9 +733,9 @@ bool frmPpal::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (tipo == QEvent::KeyPress && (watched == trvTareas_ || watched == lsvTareas_))
         return teclaArbolOLista(static_cast<QKeyEvent*>(event));
-    if (tipo == QEvent::MouseButtonPress && watched == trvTareas_->viewport())
+    if (esPresion(event) && watched == trvTareas_->viewport())
         return presionArbol(static_cast<QMouseEvent*>(event));
-    if (tipo == QEvent::MouseButtonPress && watched == lsvTareas_->viewport())
+    if (esPresion(event) && watched == lsvTareas_->viewport())
         return presionLista(static_cast<QMouseEvent*>(event));
     if (watched == txtDescrip_ && tipo == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);

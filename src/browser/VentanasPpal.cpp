@@ -16,6 +16,7 @@
 
 #include "lang/Textos.h"
 #include "tree/ImagenesArbol.h"
+#include "window/Presion.h"
 
 namespace tarvelo {
 
@@ -222,7 +223,7 @@ bool VentanasPpal::eventFilter(QObject* watched, QEvent* event) {
             lista_->selectAll();
             return true;
         }
-    } else if (watched == lista_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    } else if (watched == lista_->viewport() && esPresion(event)) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() != Qt::RightButton)
             return false;

@@ -19,6 +19,7 @@
 #include "lang/TraducirForm.h"
 #include "programs/EntradaEscritorio.h"
 #include "window/DialogChrome.h"
+#include "window/Presion.h"
 #include "window/Twips.h"
 
 namespace tarvelo {
@@ -326,7 +327,7 @@ bool frmExeIniciales::eventFilter(QObject* watched, QEvent* event) {
                 break;
         }
     }
-    if (watched == lsvExeIniciales_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == lsvExeIniciales_->viewport() && esPresion(event)) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() == Qt::RightButton) {
             QTreeWidgetItem* item = lsvExeIniciales_->itemAt(m->position().toPoint());

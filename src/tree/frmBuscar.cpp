@@ -21,6 +21,7 @@
 #include "tree/ResultadosBusquedaModel.h"
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
+#include "window/Presion.h"
 #include "window/Twips.h"
 
 namespace tarvelo {
@@ -297,7 +298,7 @@ bool frmBuscar::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == lsvBuscar_ && event->type() == QEvent::KeyPress)
         return teclaLista(static_cast<QKeyEvent*>(event));
-    if (watched == lsvBuscar_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == lsvBuscar_->viewport() && esPresion(event)) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() != Qt::RightButton)
             return false;

@@ -184,24 +184,36 @@ class ComandosProgramaTest : public QObject {
     // entry, chosen with the keys, opens the page; the others act as named.
     void treePopUp() {
         QTreeView* trv = ppal().findChild<QTreeView*>(s("trvTareas"));
-        // The pointer over the window keeps it extended, the tree in sight.
-        QCursor::setPos(ppal().geometry().center());
-        if (!ppal().barra()->estado().flgExtendido())
-            ppal().ExtenderContraer();
-        const QModelIndex pagina = ppal().modeloArbol()->indexOf(tree().find("P3"));
-        QVERIFY(esperar([&] { return trv->isVisible() && !trv->visualRect(pagina).isEmpty(); }));
-        const QRect r = trv->visualRect(pagina);
-        const QPoint p = trv->viewport()->mapToGlobal(r.center());
         QProcess x;
-        x.start(s("xdotool"), {s("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                               s("click"), s("3")});
-        QVERIFY(x.waitForFinished(10000) && x.exitCode() == 0);
-        QVERIFY(esperar([&] { return menu().mnuTrvTareas->isVisible(); }));
+        auto xdotool = [&](const QStringList& args) {
+            x.start(s("xdotool"), args);
+            return x.waitForFinished(10000) && x.exitCode() == 0;
+        };
+        // A right click on the page, the window extended and the tree in sight.
+        auto clicDerecho = [&] {
+            QCursor::setPos(ppal().geometry().center());
+            if (!ppal().barra()->estado().flgExtendido())
+                ppal().ExtenderContraer();
+            const QModelIndex pagina = ppal().modeloArbol()->indexOf(tree().find("P3"));
+            if (!esperar([&] { return trv->isVisible() && !trv->visualRect(pagina).isEmpty(); }))
+                return false;
+            const QPoint p = trv->viewport()->mapToGlobal(trv->visualRect(pagina).center());
+            return xdotool({s("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                            s("click"), s("3")}) &&
+                   esperar([&] { return menu().mnuTrvTareas->isVisible(); });
+        };
+        QVERIFY(clicDerecho());
         QCOMPARE(menu().mnuTrvTareas->defaultAction(), menu().mnuLanzarUrl);
-        x.start(s("xdotool"), {s("key"), s("Down"), s("Return")});
-        QVERIFY(x.waitForFinished(10000) && x.exitCode() == 0);
+        QVERIFY(xdotool({s("key"), s("Down"), s("Return")}));
         QVERIFY(esperar([&] { return lanzadas() == 1; }));
         QCOMPARE(ultimaLanzada(), s("http://home.example/"));
+
+        // Again at once (Qt takes the second press for a double click), and
+        // Edit, past the separator, with the keys.
+        QVERIFY(clicDerecho());
+        QVERIFY(xdotool({s("key"), s("Down"), s("Down"), s("Return")}));
+        QVERIFY(esperar([&] { return ppal().detalles() && ppal().detalles()->isVisible(); }));
+        QCOMPARE(detallesAbiertos(), s("Edición P"));
 
         menu().mnuEdicion->trigger();
         QCOMPARE(detallesAbiertos(), s("Edición P"));

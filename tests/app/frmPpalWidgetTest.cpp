@@ -31,6 +31,7 @@
 #include "browser/AperturaPaginas.h"
 #include "import/ImportacionVentanas.h"
 #include "support/AperturaRegistrada.h"
+#include "support/ClicDerecho.h"
 #include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
 #include "tree/ImagenesArbol.h"
@@ -362,6 +363,11 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(ppal->strNodoActual(), QStringLiteral("P3"));
         m->close();
 
+        // Again at once: Qt makes the second press a double click.
+        test::clicDerecho(trv(), indice("P3"), true);
+        QTRY_VERIFY(m->isVisible());
+        m->close();
+
         clic("C5", Qt::RightButton);
         QTRY_VERIFY(m->isVisible());
         QVERIFY(!accion(m, "mnuLanzarUrl")->isVisible());
@@ -383,6 +389,9 @@ class frmPpalWidgetTest : public QObject {
         QTRY_VERIFY(l->isVisible());
         QCOMPARE(l->defaultAction(), accion(l, "mnuEdición2"));
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
+        l->close();
+        test::clicDerecho(lsv(), ppal->modeloLista()->index(1, 0), true);
+        QTRY_VERIFY(l->isVisible());
         l->close();
     }
 

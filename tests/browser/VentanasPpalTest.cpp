@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include "browser/VentanasPpal.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "support/AperturaRegistrada.h"
+#include "support/ClicDerecho.h"
 #include "support/DialogosDePrueba.h"
 #include "support/ListaVentanas.h"
 #include "support/RevelarTodo.h"
@@ -115,6 +117,12 @@ class VentanasPpalTest : public QObject {
         QCOMPARE(lista()->topLevelItemCount(), 2);
         QVERIFY(!filaDe(otra));
         QCOMPARE(filaDe(a)->text(0), QStringLiteral("Page A"));
+        // The pop-up on a right click, and at once again (a double click to Qt).
+        for (bool segundo : {false, true}) {
+            test::clicDerecho(lista(), lista()->indexFromItem(filaDe(a)), segundo);
+            QTRY_VERIFY_WITH_TIMEOUT(menu->mnuLsvResultados->isVisible(), 5000);
+            menu->mnuLsvResultados->hide();
+        }
         QVERIFY(!filaDe(a)->icon(0).isNull());
         QVERIFY(!atenuada(a));
 

@@ -28,6 +28,7 @@
 #include "programs/ExeIni.h"
 #include "programs/ExeIniciales.h"
 #include "programs/frmExeIniciales.h"
+#include "support/ClicDerecho.h"
 #include "support/DialogosDePrueba.h"
 #include "support/RevelarTodo.h"
 #include "support/TempDir.h"
@@ -215,6 +216,12 @@ class ExeInicialesWidgetTest : public QObject {
         QCOMPARE(item->text(0), s(dos));
         QVERIFY(item->isSelected());
         QVERIFY(!item->icon(0).isNull());
+        // Its pop-up on a right click, and at once again (a double click to Qt).
+        for (bool segundo : {false, true}) {
+            test::clicDerecho(w->lista(), w->lista()->model()->index(0, 0), segundo);
+            QVERIFY(esperar([&] { return w->menu()->isVisible(); }));
+            w->menu()->hide();
+        }
 
         // Double-click starts it, with both its windows.
         dobleClic(w->lista(), 0);

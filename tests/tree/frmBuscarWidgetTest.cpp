@@ -15,6 +15,7 @@
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "support/AperturaRegistrada.h"
+#include "support/ClicDerecho.h"
 #include "support/DialogosDePrueba.h"
 #include "support/TempDir.h"
 #include "tree/ResultadosBusquedaModel.h"
@@ -316,6 +317,10 @@ class frmBuscarWidgetTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 5000);
         QCOMPARE(m->defaultAction()->objectName(), QStringLiteral("mnuLanzarEdit"));
         QCOMPARE(lsv()->selectionModel()->selectedRows().size(), 1);
+        m->hide();
+        // Again at once: Qt makes the second press a double click.
+        test::clicDerecho(lsv(), lsv()->indexAt(centro("P3")), true);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), 5000);
         m->hide();
         m->findChild<QAction*>(QStringLiteral("mnuLanzarEdit"))->trigger();
         QCOMPARE(lanzados, (QList<Lanzamiento>{{QStringLiteral("http://home.example/"), 0}}));
