@@ -425,8 +425,19 @@ class ComandosProgramaTest : public QObject {
         QVERIFY(esperar([&] { return ws.isMinimised(a); }));
         test::botonVentanas(ppal(), "Restaurar")->trigger();
         QVERIFY(esperar([&] { return !ws.isMinimised(a); }));
+        // The window manager's own word on the state.
+        auto maximizada = [](platform::WindowId id) {
+            QProcess xprop;
+            xprop.start(s("xprop"), {s("-id"), QString::number(id), s("_NET_WM_STATE")});
+            if (!xprop.waitForFinished(10000))
+                return false;
+            const QByteArray estado = xprop.readAllStandardOutput();
+            return estado.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+                   estado.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+        };
+        QVERIFY(!maximizada(a));
         test::botonVentanas(ppal(), "Maximizar")->trigger();
-        QVERIFY(esperar([&] { return !ws.isMinimised(a) && ws.isVisible(a); }));
+        QVERIFY(esperar([&] { return maximizada(a); }));
         test::botonVentanas(ppal(), "Ocultar")->trigger();
         QVERIFY(esperar([&] { return !ws.isVisible(a); }));
         test::botonVentanas(ppal(), "Mostrar")->trigger();
