@@ -7,8 +7,8 @@
 #include <vector>
 
 // Desktop entries (".desktop" files) as start-up programs: the name and icon
-// the list shows and the command line that starts them, split as the
-// freedesktop desktop-entry specification says, never through a shell.
+// the list shows and the command line that starts them, split by the quoting
+// rules of freedesktop.org desktop entries, never through a shell.
 namespace tarvelo::programs {
 
 struct EntradaEscritorio {
