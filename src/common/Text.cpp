@@ -199,6 +199,15 @@ std::string foldCase(std::string_view utf8) {
     return out;
 }
 
+std::string_view trimBlanks(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 bool containsNoCase(std::string_view haystack, std::string_view needle) {
     if (needle.empty())
         return true;

@@ -27,6 +27,9 @@ void appendUtf8(std::string& out, char32_t cp);
 // without a line end still counts, an empty text after the last one does not.
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// Without the spaces and tabs at either end.
+std::string_view trimBlanks(std::string_view s);
+
 // Number of characters (code points) of valid UTF-8.
 std::size_t charCount(std::string_view utf8);
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/Text.h"
+
 namespace tarvelo {
 namespace {
 
@@ -17,15 +19,6 @@ std::string replaceBars(std::string_view text, std::string_view with) {
     return out;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The non-empty items of a list, cut at any of the separators.
 std::vector<std::string_view> items(std::string_view list, std::string_view separators) {
     std::vector<std::string_view> out;
@@ -34,7 +27,7 @@ std::vector<std::string_view> items(std::string_view list, std::string_view sepa
         std::size_t end = list.find_first_of(separators, start);
         if (end == std::string_view::npos)
             end = list.size();
-        const std::string_view item = trimBlanks(list.substr(start, end - start));
+        const std::string_view item = text::trimBlanks(list.substr(start, end - start));
         if (!item.empty())
             out.push_back(item);
         start = end + 1;
@@ -67,7 +60,7 @@ std::string withKeywords(std::string_view tag, std::string_view keywords) {
 std::string keywordsOfBookmark(std::string_view tagsCsv, std::string_view shortcut) {
     std::string out;
     bool shortcutAmongTags = false;
-    const std::string_view key = trimBlanks(shortcut);
+    const std::string_view key = text::trimBlanks(shortcut);
     for (std::string_view t : items(tagsCsv, ",")) {
         if (!out.empty())
             out += ", ";

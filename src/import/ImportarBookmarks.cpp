@@ -35,15 +35,6 @@ std::string asciiLower(std::string_view s) {
     return out;
 }
 
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The ">" that closes the tag opening at from, quoted attribute values
 // skipped (an ICON data address or a title may hold a ">"). npos when the
 // line ends first.
@@ -76,7 +67,7 @@ std::optional<std::string> textAfterTag(std::string_view line, std::size_t tagSt
         return std::nullopt;
     std::string_view rest = line.substr(g + 1);
     rest = rest.substr(0, rest.find('<'));
-    return decodeCharacterReferences(trimmed(rest));
+    return decodeCharacterReferences(text::trimBlanks(rest));
 }
 
 // The HREF value of the link tag at p ("<A HREF=" with the value after it).
@@ -182,7 +173,7 @@ class BookmarkImport {
         const std::size_t p = line.find("<H1>");
         std::string_view text = line.substr(p + 4);
         text = text.substr(0, text.find('<'));
-        const NodeId root = importRoot(decodeCharacterReferences(trimmed(text)));
+        const NodeId root = importRoot(decodeCharacterReferences(text::trimBlanks(text)));
         if (root != kNoNode)
             stack_.push_back(root);
     }
@@ -225,8 +216,8 @@ class BookmarkImport {
         const auto key = spent(keys_.nextPage());
         if (!key)
             return;
-        const NodeId id =
-            tree_.addChild(parent, *key, decodeCharacterReferences(trimmed(text)), IMG_PAGINA);
+        const NodeId id = tree_.addChild(
+            parent, *key, decodeCharacterReferences(text::trimBlanks(text)), IMG_PAGINA);
         if (id == kNoNode)
             return;
         tree_.setTag(id, pageTag(line, p, g, *address));
@@ -256,8 +247,9 @@ class BookmarkImport {
         if (lastAdded_ == kNoNode)
             return;
         const std::string_view text = line.substr(line.find("<DD>") + 4);
-        tree_.setTag(lastAdded_, withDescription(tree_.node(lastAdded_).tag,
-                                                 decodeCharacterReferences(trimmed(text))));
+        tree_.setTag(lastAdded_,
+                     withDescription(tree_.node(lastAdded_).tag,
+                                     decodeCharacterReferences(text::trimBlanks(text))));
     }
 
     NodeId currentParent() {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/Text.h"
 #include "import/ImportKeys.h"
 #include "import/ImportTag.h"
 #include "import/VisitDate.h"
@@ -14,12 +15,7 @@ namespace {
 // Names as a line-by-line reader of the browser's export takes them: blanks
 // at either end go, and a line break cannot stand in a name.
 std::string entryName(std::string_view name) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!name.empty() && blank(name.front()))
-        name.remove_prefix(1);
-    while (!name.empty() && blank(name.back()))
-        name.remove_suffix(1);
-    std::string out(name);
+    std::string out(text::trimBlanks(name));
     for (char& c : out)
         if (c == '\r' || c == '\n')
             c = ' ';

@@ -6,15 +6,6 @@
 namespace tarvelo {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The position of needle in haystack, ASCII letter case ignored.
 std::size_t findNoCase(std::string_view haystack, std::string_view needle) {
     if (needle.size() > haystack.size())
@@ -38,7 +29,7 @@ std::optional<std::string> shortcutAddress(std::string_view text) {
     forEachLine(text, [&](std::string_view line) {
         if (address)
             return;
-        const std::string_view t = trimmed(line);
+        const std::string_view t = text::trimBlanks(line);
         if (!t.empty() && t.front() == '[') {
             inSection = text::equalsNoCase(t, "[InternetShortcut]");
             return;
@@ -48,8 +39,8 @@ std::optional<std::string> shortcutAddress(std::string_view text) {
         const std::size_t eq = t.find('=');
         if (eq == std::string_view::npos)
             return;
-        if (text::equalsNoCase(trimmed(t.substr(0, eq)), "URL"))
-            address = std::string(trimmed(t.substr(eq + 1)));
+        if (text::equalsNoCase(text::trimBlanks(t.substr(0, eq)), "URL"))
+            address = std::string(text::trimBlanks(t.substr(eq + 1)));
     });
     return address;
 }
@@ -62,7 +53,7 @@ std::optional<std::string> channelAddress(std::string_view text) {
         return std::nullopt;
     std::string_view rest = text.substr(key + 7);
     rest = rest.substr(0, rest.find_first_of("\r\n"));
-    return std::string(trimmed(rest));
+    return std::string(text::trimBlanks(rest));
 }
 
 }  // namespace tarvelo
