@@ -10,12 +10,8 @@
 
 namespace tarvelo {
 
-namespace {
-
-// Polls the follow-up until the new window got its state or the time is up,
-// then goes away.
-void seguir(browser::ShowStateFollowUp seguimiento) {
-    auto* timer = new QTimer(QCoreApplication::instance());
+void seguirEstadoVentana(browser::ShowStateFollowUp seguimiento, QObject* owner) {
+    auto* timer = new QTimer(owner);
     auto estado = std::make_shared<browser::ShowStateFollowUp>(std::move(seguimiento));
     timer->setInterval(100);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, estado] {
@@ -25,8 +21,6 @@ void seguir(browser::ShowStateFollowUp seguimiento) {
     });
     timer->start();
 }
-
-}  // namespace
 
 void AperturaPaginas::abrir(QWidget* parent, const QString& address, int digito) {
     const std::string direccion = address.toStdString();
@@ -46,7 +40,7 @@ void AperturaPaginas::lanzar(const std::string& direccion, int digito) {
     browser::ResultadoPagina r =
         browser::LanzarPagina(*run_.shell, *run_.windowSystem, navegador, direccion, digito);
     if (r.lanzamiento.seguimiento)
-        seguir(std::move(*r.lanzamiento.seguimiento));
+        seguirEstadoVentana(std::move(*r.lanzamiento.seguimiento), QCoreApplication::instance());
 }
 
 }  // namespace tarvelo

@@ -4,15 +4,21 @@
 
 #include <string>
 
+#include "browser/ShowStateFollowUp.h"
 #include "settings/Ejecucion.h"
 #include "window/Dialogos.h"
 
+class QObject;
 class QWidget;
 
 // Opening one address in the browser from the windows: the launch with the
 // window-state digit, a moment for pending window messages, and the
 // follow-up that gives the browser's new window its state.
 namespace tarvelo {
+
+// Polls the follow-up in the event loop until the new window got its state or
+// the time is up; at the latest it goes with its owner.
+void seguirEstadoVentana(browser::ShowStateFollowUp seguimiento, QObject* owner);
 
 class AperturaPaginas {
   public:

@@ -1,11 +1,11 @@
 #include "programs/ExeIniciales.h"
 
 #include <QLabel>
-#include <QTimer>
 
 #include <filesystem>
 #include <memory>
 
+#include "browser/AperturaPaginas.h"
 #include "lang/Textos.h"
 #include "window/Espera.h"
 
@@ -15,21 +15,6 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// Polls the follow-up until the program's first window got its state or the
-// time is up, then goes away; at the latest with its owner, which outlives
-// the window system no more than the run does.
-void seguir(browser::ShowStateFollowUp seguimiento, QObject* owner) {
-    auto* timer = new QTimer(owner);
-    auto estado = std::make_shared<browser::ShowStateFollowUp>(std::move(seguimiento));
-    timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, estado] {
-        if (estado->poll(browser::ShowStateFollowUp::Clock::now()) !=
-            browser::ShowStateFollowUp::Resultado::Pendiente)
-            timer->deleteLater();
-    });
-    timer->start();
 }
 
 // How long a failure to close stays readable in the closing window.
@@ -108,7 +93,7 @@ void ExeIniciales::AbrirExe(const QString& clave, QWidget* parent) {
             return;
         case programs::InicioExe::Estado::Iniciado:
             if (r.seguimiento)
-                seguir(std::move(*r.seguimiento), &seguimientos_);
+                seguirEstadoVentana(std::move(*r.seguimiento), &seguimientos_);
             return;
     }
 }
