@@ -129,13 +129,13 @@ bool isLetterOrDigit(char c) {
 // Removes the temporary files that saves of file left when they were cut
 // short (killed, or the machine went down). A temporary file a save is still
 // writing is locked by it and stays; only regular files are looked at.
-void removeLeftovers(const fs::path& file) {
+void removeLeftovers(const fs::path& file, OldTemporary old) {
     std::error_code ec;
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const fs::path& p = it->path();
-        if (!isTemporaryFileOf(p.filename().native(), file.filename()))
+        if (!isTemporaryFileOf(p.filename().native(), file.filename(), old))
             continue;
         const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -267,9 +267,10 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     return readRegularFile(path, kMaxDataFileSize).bytes;
 }
 
-bool isTemporaryFileOf(std::string_view name, const fs::path& fileName) {
+bool isTemporaryFileOf(std::string_view name, const fs::path& fileName, OldTemporary old) {
     const std::string own = fileName.filename().string();
-    if (name == fs::path(own).stem().string() + std::string(kTmpSuffix))
+    if (old == OldTemporary::Remove &&
+        name == fs::path(own).stem().string() + std::string(kTmpSuffix))
         return true;
     const std::size_t length = own.size() + 1 + kRandomLetters + kTmpSuffix.size();
     if (name.size() != length || !name.starts_with(own) || name[own.size()] != '.' ||
@@ -281,12 +282,12 @@ bool isTemporaryFileOf(std::string_view name, const fs::path& fileName) {
     return true;
 }
 
-SaveResult saveFileAtomically(const fs::path& target, std::string_view content) {
+SaveResult saveFileAtomically(const fs::path& target, std::string_view content, OldTemporary old) {
     fs::path file;
     std::optional<mode_t> mode;
     if (auto error = resolveTarget(target, file, mode))
         return {false, *error};
-    removeLeftovers(file);
+    removeLeftovers(file, old);
 
     // A fresh file: O_EXCL and O_NOFOLLOW never open what is there already,
     // be it a stale temporary file or a link someone left in its place.

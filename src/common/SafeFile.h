@@ -49,18 +49,25 @@ int openRegularFile(const std::filesystem::path& path, std::size_t maxSize, bool
 // readRegularFile with the common bound; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// Whether a save also removes "<stem>.tmp", the one temporary file older
+// versions wrote beside a data file. Only for Tarvelo's own data files: beside
+// a file the user chose, a file of that name may be the user's.
+enum class OldTemporary { Keep, Remove };
+
 // Writes content to a fresh temporary file, fsyncs it, renames it over target
 // (or over the file target links to) and fsyncs the folder. Temporary files
 // of earlier saves of this file that were cut short are removed first. On
 // failure the old file is left untouched, the temporary file is removed, and
 // the error says why. A link that names no file, a link loop and anything but
 // a regular file in the file's place are failures; nothing is written there.
-SaveResult saveFileAtomically(const std::filesystem::path& target, std::string_view content);
+SaveResult saveFileAtomically(const std::filesystem::path& target, std::string_view content,
+                              OldTemporary old = OldTemporary::Keep);
 
 // True when name is the name of a temporary file that a save of the file
-// called fileName makes: "<fileName>.XXXXXX.tmp", or "<stem>.tmp" as older
-// versions named it.
-bool isTemporaryFileOf(std::string_view name, const std::filesystem::path& fileName);
+// called fileName makes: "<fileName>.XXXXXX.tmp", or with OldTemporary::Remove
+// also "<stem>.tmp" as older versions named it.
+bool isTemporaryFileOf(std::string_view name, const std::filesystem::path& fileName,
+                       OldTemporary old);
 
 // Keeps a copy of a file that could not be read whole before it is first
 // overwritten: "<name>.bak", or "<name>.bak.2", ".bak.3"... when an earlier

@@ -183,7 +183,7 @@ SaveResult ExeIniStore::guardarExeIni(const ListaExe& lista) {
     if (!backup_.beforeSave(file_))
         return {false, "Cannot keep a copy of the damaged " + file_.string() +
                            "; the list was not saved over it."};
-    return saveFileAtomically(file_, *bytes);
+    return saveFileAtomically(file_, *bytes, OldTemporary::Remove);
 }
 
 }  // namespace tarvelo::programs

@@ -176,7 +176,7 @@ IniReadResult LeerIni(const fs::path& dataDir, bool writeIfMissing) {
 }
 
 SaveResult GuardarIni(const fs::path& dataDir, const Layout& layout) {
-    return saveFileAtomically(dataDir / "Tvl.ini", formatIni(layout));
+    return saveFileAtomically(dataDir / "Tvl.ini", formatIni(layout), OldTemporary::Remove);
 }
 
 }  // namespace tarvelo::settings

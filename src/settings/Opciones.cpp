@@ -105,7 +105,7 @@ SaveResult ReconstruirCfg(const fs::path& dataDir,
         content += "\r\n";
         opciones.set(key, value);
     }
-    return saveFileAtomically(dataDir / "Cfg.mwl", content);
+    return saveFileAtomically(dataDir / "Cfg.mwl", content, OldTemporary::Remove);
 }
 
 std::array<int, kOptionGroups.size()> selectedIndexes(const Opciones& opciones) {

@@ -1025,7 +1025,7 @@ SaveResult TaskStore::guardarTareas(TaskTree& tree) {
     if (!backup_.beforeSave(file_))
         return {false, "Cannot keep a copy of the damaged " + file_.string() +
                            "; the tree was not saved over it."};
-    return saveFileAtomically(file_, std::string_view(buffer.get(), size));
+    return saveFileAtomically(file_, std::string_view(buffer.get(), size), OldTemporary::Remove);
 }
 
 }  // namespace tarvelo

@@ -100,7 +100,7 @@ TEST(SafeFile, LeftoversOfKilledSavesOfTheFileAreRemoved) {
     const int busy = ::open((dir / "Tareas.mwl.Busy00.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
 
-    ASSERT_TRUE(saveFileAtomically(dir / "Tareas.mwl", "new").ok);
+    ASSERT_TRUE(saveFileAtomically(dir / "Tareas.mwl", "new", OldTemporary::Remove).ok);
     ::close(busy);
 
     std::vector<std::string> expected = others;
@@ -110,6 +110,17 @@ TEST(SafeFile, LeftoversOfKilledSavesOfTheFileAreRemoved) {
     EXPECT_EQ(namesIn(dir.path()), expected);
 }
 
+// Beside a file the user chose, "<stem>.tmp" may be the user's own: only the
+// save's own temporary files go.
+TEST(SafeFile, AFileOfTheUsersNamedLikeAnOldTemporaryFileStays) {
+    test::TempDir dir;
+    dir.write("bookmarks.tmp", "the user's notes");
+    dir.write("bookmarks.html.Ab3dE9.tmp", "half an export");
+    ASSERT_TRUE(saveFileAtomically(dir / "bookmarks.html", "<DL>").ok);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"bookmarks.html", "bookmarks.tmp"}));
+    EXPECT_EQ(dir.read("bookmarks.tmp"), "the user's notes");
+}
+
 // A stale temporary file that is a link: the save never writes through it.
 TEST(SafeFile, AStaleTemporaryLinkIsNeverWrittenThrough) {
     test::TempDir dir;
@@ -117,7 +128,7 @@ TEST(SafeFile, AStaleTemporaryLinkIsNeverWrittenThrough) {
     dir.write("elsewhere.txt", "someone else's file");
     fs::create_symlink(dir / "elsewhere.txt", dir / "Tareas.tmp");
 
-    ASSERT_TRUE(saveFileAtomically(dir / "Tareas.mwl", "the tree").ok);
+    ASSERT_TRUE(saveFileAtomically(dir / "Tareas.mwl", "the tree", OldTemporary::Remove).ok);
     EXPECT_EQ(dir.read("elsewhere.txt"), "someone else's file");
     EXPECT_FALSE(fs::is_symlink(dir / "Tareas.mwl"));
     EXPECT_EQ(dir.read("Tareas.mwl"), "the tree");
