@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdint>
 #include <system_error>
 #include <tuple>
@@ -17,7 +18,7 @@ using Json = nlohmann::json;
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kEpochOffset = 11644473600;
 // A Bookmarks file of a million links is some hundred megabytes.
-constexpr std::uintmax_t kMaxFileSize = 512u * 1024 * 1024;
+constexpr std::size_t kMaxFileSize = 512u * 1024 * 1024;
 // Deeper than anyone files bookmarks; past it the file is taken as damaged.
 constexpr std::size_t kMaxDepth = 1000;
 
@@ -27,17 +28,11 @@ std::optional<std::time_t> chromiumTime(const Json& node, const char* name) {
     if (it == node.end() || !it->is_string())
         return std::nullopt;
     const std::string& s = it->get_ref<const std::string&>();
-    if (s.empty() || s.size() > 19)
+    std::uint64_t us = 0;
+    const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), us);
+    if (err != std::errc() || end != s.data() + s.size() || us == 0)
         return std::nullopt;
-    std::int64_t us = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        us = us * 10 + (c - '0');
-    }
-    if (us == 0)
-        return std::nullopt;
-    return static_cast<std::time_t>(us / 1000000 - kEpochOffset);
+    return static_cast<std::time_t>(static_cast<std::int64_t>(us / 1000000) - kEpochOffset);
 }
 
 std::string stringField(const Json& node, const char* name) {
@@ -151,16 +146,10 @@ ProfileRead parseChromiumBookmarks(std::string_view json) {
 }
 
 ProfileRead readChromiumBookmarks(const std::filesystem::path& file) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || !std::filesystem::is_regular_file(file, ec))
-        return {std::nullopt, "cannot read " + file.string()};
-    if (size > kMaxFileSize)
-        return {std::nullopt, file.string() + " is too large for a bookmarks file"};
-    const auto bytes = readWholeFile(file);
-    if (!bytes)
-        return {std::nullopt, "cannot read " + file.string()};
-    ProfileRead read = parseChromiumBookmarks(*bytes);
+    const FileRead bytes = readRegularFile(file, kMaxFileSize);
+    if (!bytes.bytes)
+        return {std::nullopt, bytes.missing ? "cannot read " + file.string() : bytes.error};
+    ProfileRead read = parseChromiumBookmarks(*bytes.bytes);
     if (!read.error.empty())
         read.error = file.string() + ": " + read.error;
     return read;

@@ -101,6 +101,40 @@ TEST_F(ProfileImport, ADamagedOrUnknownBookmarksFileImportsNothing) {
     }
 }
 
+// A time that is no plain count of microseconds, or one too large for any
+// clock, gives no last visit; the page is imported all the same.
+TEST_F(ProfileImport, ChromiumTimesThatAreNoTimeGiveNoLastVisit) {
+    const struct {
+        const char* time;
+        const char* lastVisit;
+    } kCases[] = {
+        {"13345678950000000", "2023-11-28 21:02"},
+        {"99999999999999999999", ""},  // more than 64 bits hold
+        {"-13345678950000000", ""},
+        {"1334567895000000x", ""},
+        {" 13345678950000000", ""},
+        {"0", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.time);
+        TempDir dir;
+        dir.write(
+            "profile/Bookmarks",
+            std::string(R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bar",)"
+                        R"( "children": [{"type": "url", "name": "A", "url": "https://a.example/",)"
+                        R"( "date_added": ")") +
+                c.time + R"("}]}}, "version": 1})");
+        TaskTree tree;
+        addRootFolder(tree);
+        const ImportResult r = ImportarBookmarks(tree, dir / "profile");
+        ASSERT_EQ(r.status, ImportStatus::Imported) << r.detail;
+        const std::string page = describe(tree, r.root);
+        EXPECT_NE(page.find(std::string("https://a.example/||||") + c.lastVisit + "|"),
+                  std::string::npos)
+            << page;
+    }
+}
+
 TEST_F(ProfileImport, AFolderWithoutProfileOrWithSeveralImportsNothing) {
     TempDir dir;
     dir.write("empty/notes.txt", "nothing here");
