@@ -378,7 +378,7 @@ class frmPpalWidgetTest : public QObject {
 
         // The root: no menu, and the selection stays.
         clic("CR", Qt::RightButton);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY(!m->isVisible());
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C5"));
 

@@ -26,7 +26,7 @@ TEST_F(ClaseGuardada, RemembersTheClassForTheExecutableAsItIs) {
     EXPECT_FALSE(leerClaseGuardada(file(), browser_));
     ASSERT_TRUE(guardarClase(file(), browser_, "firefox-esr").ok);
     EXPECT_EQ(leerClaseGuardada(file(), browser_), "firefox-esr");
-    EXPECT_FALSE(fs::exists(dir_ / "cache" / "tarvelo" / "browser-class.tmp"));
+    EXPECT_TRUE(tarvelo::test::temporaryFilesIn(dir_ / "cache" / "tarvelo").empty());
 
     // Another executable, or this one changed (an update), is learnt again.
     const std::string other = dir_.write("bin/chromium", "#!/bin/sh\n").string();

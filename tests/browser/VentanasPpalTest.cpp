@@ -18,6 +18,7 @@
 #include "app/FiltroX11.h"
 #include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
+#include "browser/SeguimientoVentanas.h"
 #include "browser/VentanasPpal.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "support/AperturaRegistrada.h"
@@ -176,10 +177,11 @@ class VentanasPpalTest : public QObject {
             c = cliente->open("c", kClase, "Page C");
             QVERIFY(c);
             ws->setHidden(c, true);
-            const QDeadlineTimer limite(1500);
-            while (!limite.hasExpired()) {
+            QVERIFY(QTest::qWaitFor([&] { return !ws->isVisible(c); }, 10000));
+            // More rebuilds than a hidden window needs to be told of.
+            for (int i = 0; i < 2 * (browser::SeguimientoVentanas::UMBRAL_OCULTAS + 2); ++i) {
                 v().ActualizarResultados();
-                QTest::qWait(50);
+                QCoreApplication::processEvents();
             }
             cajasDentro = dialogos.cajas.size();
         };

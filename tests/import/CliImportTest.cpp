@@ -56,7 +56,7 @@ TEST(CliImport, ImportsAndSavesThroughTheSafeSave) {
         "    \"Work\" |||||0\n"
         "      \"Open issues 'new'\" https://tracker.example/issues?state=open&sort=new|||||2\n"
         "  \"Other bookmarks\" |||||0\n");
-    EXPECT_FALSE(fs::exists(dir / "home/Tareas.tmp"));
+    EXPECT_TRUE(test::temporaryFilesIn(dir / "home").empty());
 }
 
 TEST(CliImport, KeepsADamagedTreeFileBeforeSaving) {

@@ -246,7 +246,8 @@ TEST_F(Export, AnExportOf2000EntriesImportsBackToTheSameTree) {
                 const auto tx = parseVisitDate(fx[4], DateOrder::DayMonthYear);
                 const auto ty = parseVisitDate(fy[4], DateOrder::DayMonthYear);
                 EXPECT_EQ(tx.has_value(), !fy[4].empty()) << x.text << ": " << fx[4];
-                if (tx && ty) {
+                ASSERT_EQ(tx.has_value(), ty.has_value()) << fx[4] << " came back as " << fy[4];
+                if (tx) {
                     EXPECT_EQ(*tx / 60, *ty / 60) << fx[4] << " came back as " << fy[4];
                 }
             }

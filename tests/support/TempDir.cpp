@@ -44,6 +44,14 @@ std::string TempDir::read(std::string_view name) const {
     return s.str();
 }
 
+std::vector<std::string> temporaryFilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".tmp")
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 fs::path dataFile(std::string_view name) {
     return fs::path(TARVELO_TEST_DATA_DIR) / name;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelo::test {
 
@@ -23,6 +24,9 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// The names of the temporary files of saves left in a folder ("*.tmp").
+std::vector<std::string> temporaryFilesIn(const std::filesystem::path& folder);
 
 // A file of tests/data.
 std::filesystem::path dataFile(std::string_view name);

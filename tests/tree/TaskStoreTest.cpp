@@ -187,7 +187,7 @@ TEST(TaskStore, SaveAndLoadKeepTheTree) {
     EXPECT_FALSE(load.missing);
     EXPECT_TRUE(load.problems.empty());
     EXPECT_EQ(snapshot(back), expected);
-    EXPECT_FALSE(fs::exists(dir / "Tareas.tmp"));
+    EXPECT_TRUE(test::temporaryFilesIn(dir.path()).empty());
 }
 
 TEST(TaskStore, MissingOrUnreadableFileGivesTheRootAlone) {
