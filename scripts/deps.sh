@@ -1,5 +1,5 @@
 # Debian packages Tarvelo needs, and the one place that installs them.
-# Sourced by scripts/run, scripts/test and scripts/bench.
+# Sourced by scripts/run, scripts/test, scripts/bench and scripts/fuzz.
 
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config

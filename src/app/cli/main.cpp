@@ -30,7 +30,6 @@ namespace {
 using namespace tarvelo::cli;
 
 const CliCommand kCommands[] = {
-    {"version", "", "print the version", nullptr},
     {"dump", "[--json]", "print the task tree (JSON: every entry in the order of adding)", cmdDump},
     {"search", "[--json] [--] TEXT", "list the entries holding TEXT, as the search window does",
      cmdSearch},
@@ -58,8 +57,6 @@ void printUsage(std::ostream& os) {
           "Works on Tarvelo's data directory: --home DIR, else $TARVELO_HOME, else\n"
           "$XDG_DATA_HOME/tarvelo (~/.local/share/tarvelo).\n\nCommands:\n";
     for (const auto& c : kCommands) {
-        if (!c.run)
-            continue;
         std::string head = std::string("  ") + c.name + (*c.synopsis ? " " : "") + c.synopsis;
         // Two spaces at least between the synopsis and the summary: the manual
         // page and the shell completion read this list.
@@ -117,7 +114,7 @@ int main(int argc, char** argv) {
     const std::string name = args[i];
     std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
     for (const auto& c : kCommands) {
-        if (name != c.name || !c.run)
+        if (name != c.name)
             continue;
         CliContext ctx{home, std::cout, std::cerr};
         try {
