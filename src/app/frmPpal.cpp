@@ -31,6 +31,7 @@
 #include "app/frmMenuPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "browser/VentanasPpal.h"
+#include "common/SafeFile.h"
 #include "import/ImportacionVentanas.h"
 #include "lang/Textos.h"
 #include "programs/frmExeIniciales.h"
@@ -488,12 +489,7 @@ bool frmPpal::CargarTareas() {
 // where, and which records could not be placed where the file had them.
 void frmPpal::avisarDanio() {
     const std::filesystem::path archivo = tareas_.store().file();
-    std::filesystem::path copia = archivo;
-    copia += ".bak";
-    for (int n = 2; std::filesystem::exists(copia); ++n) {
-        copia = archivo;
-        copia += ".bak." + std::to_string(n);
-    }
+    const std::filesystem::path copia = nextBackupPath(archivo);
     QString texto = textos().campoMensaje(108, 0) + QLatin1Char('\n') + q(copia.string());
     int n = 0;
     for (const TareasProblem& p : tareas_.ultimaCarga().problems) {

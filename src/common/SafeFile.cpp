@@ -19,6 +19,14 @@ namespace fs = std::filesystem;
 namespace tarvelo {
 namespace {
 
+// The n-th name a backup copy of target may take: "<name>.bak", then
+// "<name>.bak.2", ".bak.3"...
+fs::path backupPath(const fs::path& target, int n) {
+    fs::path copy = target;
+    copy += n == 1 ? std::string(".bak") : ".bak." + std::to_string(n);
+    return copy;
+}
+
 std::string describe(const std::string& what, const fs::path& path, int err) {
     return what + " " + path.string() + ": " + std::strerror(err);
 }
@@ -336,6 +344,14 @@ SaveResult saveFileAtomically(const fs::path& target, std::string_view content, 
     return {true, {}};
 }
 
+fs::path nextBackupPath(const fs::path& target) {
+    fs::path copy;
+    std::error_code ec;
+    for (int n = 1;; ++n)
+        if (copy = backupPath(target, n); !fs::exists(fs::symlink_status(copy, ec)))
+            return copy;
+}
+
 std::optional<fs::path> keepBackupCopy(const fs::path& target) {
     bool missing = false;
     std::string error;
@@ -348,8 +364,7 @@ std::optional<fs::path> keepBackupCopy(const fs::path& target) {
     fs::path copy;
     int fd = -1;
     for (int n = 1; fd < 0; ++n) {
-        copy = target;
-        copy += n == 1 ? std::string(".bak") : ".bak." + std::to_string(n);
+        copy = backupPath(target, n);
         fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     st.st_mode & 0777);
         if (fd < 0 && errno != EEXIST)

@@ -69,6 +69,10 @@ SaveResult saveFileAtomically(const std::filesystem::path& target, std::string_v
 bool isTemporaryFileOf(std::string_view name, const std::filesystem::path& fileName,
                        OldTemporary old);
 
+// The name keepBackupCopy gives its copy now: the first of "<name>.bak",
+// "<name>.bak.2", ".bak.3"... that is free.
+std::filesystem::path nextBackupPath(const std::filesystem::path& target);
+
 // Keeps a copy of a file that could not be read whole before it is first
 // overwritten: "<name>.bak", or "<name>.bak.2", ".bak.3"... when an earlier
 // copy is already there. Returns the copy's path, or nothing when the copy

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "browser/AperturaPaginas.h"
+#include "common/SafeFile.h"
 #include "lang/Textos.h"
 #include "window/Espera.h"
 
@@ -32,12 +33,7 @@ void ExeIniciales::cargar(QWidget* parent) {
     const Textos t(run_);
     // The copy takes the first free name, as the save will make it.
     const std::filesystem::path archivo = tabla_.archivo().file();
-    std::filesystem::path copia = archivo;
-    copia += ".bak";
-    for (int n = 2; std::filesystem::exists(copia); ++n) {
-        copia = archivo;
-        copia += ".bak." + std::to_string(n);
-    }
+    const std::filesystem::path copia = nextBackupPath(archivo);
     QString texto = t.campoMensaje(108, 0) + QLatin1Char('\n') + q(copia.string());
     for (const std::string& p : r.problems)
         texto += QLatin1Char('\n') + q(p);
