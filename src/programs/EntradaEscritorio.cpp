@@ -13,7 +13,7 @@ namespace tarvelo::programs {
 namespace {
 
 // Far beyond any real desktop entry; a larger file is no entry.
-constexpr std::uintmax_t kMaxBytes = 1 << 20;
+constexpr std::size_t kMaxBytes = 1 << 20;
 
 void fallo(std::string* error, std::string texto) {
     if (error)
@@ -133,27 +133,12 @@ std::optional<std::vector<std::string>> dividirExec(std::string_view exec, std::
 }
 
 std::optional<EntradaEscritorio> leerEntradaEscritorio(const fs::path& ruta, std::string* error) {
-    std::error_code ec;
-    const auto status = fs::status(ruta, ec);
-    if (!fs::exists(status)) {
-        fallo(error, "the file does not exist");
+    const FileRead leido = readRegularFile(ruta, kMaxBytes);
+    if (!leido) {
+        fallo(error, leido.missing ? "the file does not exist" : leido.error);
         return std::nullopt;
     }
-    if (!fs::is_regular_file(status)) {
-        fallo(error, "it is no file");
-        return std::nullopt;
-    }
-    const auto size = fs::file_size(ruta, ec);
-    if (ec || size > kMaxBytes) {
-        fallo(error, "it is too large for a desktop entry");
-        return std::nullopt;
-    }
-    const std::optional<std::string> bytes = readWholeFile(ruta);
-    if (!bytes) {
-        fallo(error, "the file cannot be read");
-        return std::nullopt;
-    }
-    const std::string texto = text::decodeFileText(*bytes);
+    const std::string texto = text::decodeFileText(*leido.bytes);
     EntradaEscritorio e;
     std::optional<std::string> tipo;
     bool enGrupo = false, exec = false;

@@ -64,13 +64,16 @@ QIcon iconoPrograma(const QString& ruta) {
 
 frmExeIniciales::frmExeIniciales(ExeIniciales& exe, Ejecucion& run, Dialogos& dialogos, QMenu* menu,
                                  QWidget* parent)
-    : QWidget(parent, Qt::Window), exe_(exe), run_(run), dialogos_(dialogos) {
+    : QWidget(parent, Qt::Window),
+      exe_(exe),
+      run_(run),
+      dialogos_(dialogos),
+      mnuExeIniciales_(menu) {
     setObjectName(QStringLiteral("frmExeIniciales"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("0201"));
     resize(twips::aPixeles(QSize(6600, 4800)));
     crearControles();
-    conectarMenu(menu);
 }
 
 frmExeIniciales::~frmExeIniciales() = default;
@@ -179,11 +182,6 @@ void frmExeIniciales::crearControles() {
     cdgExeIniciales_ = new QObject(this);
     cdgExeIniciales_->setObjectName(QStringLiteral("cdgExeIniciales"));
     cdgExeIniciales_->setProperty("filter", QStringLiteral("0200"));
-}
-
-void frmExeIniciales::conectarMenu(QMenu* m) {
-    // Its entries are connected, once, by the main window to the open window.
-    mnuExeIniciales_ = m;
 }
 
 void frmExeIniciales::cargar() {

@@ -24,8 +24,8 @@ class DialogChrome;
 class frmExeIniciales : public QWidget {
     Q_OBJECT
   public:
-    // menu: the pop-up mnuExeIniciales of the menu window; without one the
-    // window builds the same menu itself.
+    // menu: the pop-up mnuExeIniciales of the menu window, whose entries the
+    // main window connects to the open window; without one, no pop-up.
     frmExeIniciales(ExeIniciales& exe, Ejecucion& run, Dialogos& dialogos, QMenu* menu,
                     QWidget* parent = nullptr);
     ~frmExeIniciales() override;
@@ -56,7 +56,6 @@ class frmExeIniciales : public QWidget {
 
   private:
     void crearControles();
-    void conectarMenu(QMenu* menu);
     void CargarDesdeTabla();
     QTreeWidgetItem* agregarItem(const programs::ProgramaExe& p);
     QTreeWidgetItem* seleccionado() const;
