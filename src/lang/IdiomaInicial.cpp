@@ -1,8 +1,9 @@
 #include "lang/IdiomaInicial.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
+
+#include "common/Text.h"
 
 namespace tarvelo::lang {
 namespace {
@@ -30,13 +31,6 @@ constexpr std::array kConocidos{
     Conocido{"nl", "Nederlands", "Dutch"},
 };
 
-bool mismoNombre(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 }  // namespace
 
 std::string localeDeMensajes() {
@@ -52,12 +46,12 @@ std::string idiomaParaLocale(std::string_view locale, const std::vector<std::str
     // language[_territory][.codeset][@modifier]
     const std::string_view codigo = locale.substr(0, locale.find_first_of("_.@"));
     for (const auto& c : kConocidos) {
-        if (!mismoNombre(codigo, c.codigo))
+        if (!text::equalsNoCase(codigo, c.codigo))
             continue;
         if (c.codigo == "es")
             return std::string(c.propio);
         for (const auto& idioma : completos)
-            if (mismoNombre(idioma, c.propio) || mismoNombre(idioma, c.ingles))
+            if (text::equalsNoCase(idioma, c.propio) || text::equalsNoCase(idioma, c.ingles))
                 return idioma;
     }
     return "English";
@@ -65,7 +59,7 @@ std::string idiomaParaLocale(std::string_view locale, const std::vector<std::str
 
 std::string codigoDeIdioma(std::string_view idioma) {
     for (const auto& c : kConocidos)
-        if (mismoNombre(idioma, c.propio) || mismoNombre(idioma, c.ingles))
+        if (text::equalsNoCase(idioma, c.propio) || text::equalsNoCase(idioma, c.ingles))
             return std::string(c.codigo);
     return {};
 }

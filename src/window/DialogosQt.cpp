@@ -3,6 +3,24 @@
 #include <QFileDialog>
 
 namespace tarvelo {
+namespace {
+
+// An open or a save dialog for one file; empty when cancelled.
+QString dialogoArchivo(QWidget* parent, const QString& nombre, const QStringList& filtros,
+                       const QString& sufijo, QFileDialog::AcceptMode modo) {
+    QFileDialog d(parent);
+    d.setObjectName(nombre);
+    d.setFileMode(modo == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                  : QFileDialog::AnyFile);
+    d.setAcceptMode(modo);
+    d.setNameFilters(filtros);
+    d.setDefaultSuffix(sufijo);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
+}  // namespace
 
 QMessageBox::StandardButton DialogosQt::mostrar(QWidget* parent, QMessageBox::Icon icon,
                                                 const QString& texto, const QString& titulo,
@@ -18,28 +36,12 @@ QMessageBox::StandardButton DialogosQt::mostrar(QWidget* parent, QMessageBox::Ic
 
 QString DialogosQt::elegirArchivo(QWidget* parent, const QString& nombre,
                                   const QStringList& filtros, const QString& sufijo) {
-    QFileDialog d(parent);
-    d.setObjectName(nombre);
-    d.setFileMode(QFileDialog::ExistingFile);
-    d.setAcceptMode(QFileDialog::AcceptOpen);
-    d.setNameFilters(filtros);
-    d.setDefaultSuffix(sufijo);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().first();
+    return dialogoArchivo(parent, nombre, filtros, sufijo, QFileDialog::AcceptOpen);
 }
 
 QString DialogosQt::guardarArchivo(QWidget* parent, const QString& nombre,
                                    const QStringList& filtros, const QString& sufijo) {
-    QFileDialog d(parent);
-    d.setObjectName(nombre);
-    d.setFileMode(QFileDialog::AnyFile);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters(filtros);
-    d.setDefaultSuffix(sufijo);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().first();
+    return dialogoArchivo(parent, nombre, filtros, sufijo, QFileDialog::AcceptSave);
 }
 
 QString DialogosQt::elegirCarpeta(QWidget* parent, const QString& titulo) {
