@@ -316,10 +316,6 @@ frmPpal* Programa::ppal() const {
     return ppal_;
 }
 
-QWidget* Programa::ventanaPpal() const {
-    return ppal_;
-}
-
 void Programa::submenu(const QString& key) {
     if (key == u"ExeAd") {
         mostrarExeIniciales();

@@ -88,8 +88,6 @@ class Programa : public QObject, public PasosArranque {
 
     frmMenuPpal* menu() const;
     frmPpal* ppal() const;
-    // The main window as a plain widget, for code that needs no more.
-    QWidget* ventanaPpal() const;
 
   private:
     void mostrarExeIniciales();

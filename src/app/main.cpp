@@ -35,7 +35,7 @@ void cerrarConSenales(tarvelo::Programa& programa) {
         while (::read(senalPipe[0], buffer, sizeof buffer) > 0) {
         }
         programa.pedirFin();
-        if (!programa.ventanaPpal())
+        if (!programa.ppal())
             QCoreApplication::quit();
     });
     programa.setSenalDeFin([] { return senalFin != 0; });

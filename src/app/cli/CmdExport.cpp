@@ -9,6 +9,8 @@
 #include "app/cli/CliTree.h"
 #include "import/ExportarBookmarks.h"
 #include "import/VisitDate.h"
+#include "programs/ExeIni.h"
+#include "tree/TaskStore.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +19,8 @@ namespace {
 
 // The data files themselves are never the target of an export.
 bool isDataFile(const fs::path& home, const fs::path& file) {
-    for (const char* name : {"Tareas.mwl", "ExeIni.mwl", "Cfg.mwl", "Tvl.ini"}) {
+    for (std::string_view name : {kTareasFile, programs::kExeIniFile, std::string_view("Cfg.mwl"),
+                                  std::string_view("Tvl.ini")}) {
         std::error_code ec;
         if (fs::equivalent(home / name, file, ec))
             return true;
