@@ -48,10 +48,7 @@ fs::path rutaClaseGuardada() {
 std::optional<std::string> leerClaseGuardada(const fs::path& file, const std::string& ruta) {
     if (file.empty())
         return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kTamanoMaximo || ec)
-        return std::nullopt;
-    const auto bytes = readWholeFile(file);
+    const auto bytes = readRegularFile(file, kTamanoMaximo).bytes;
     const auto ahora = modificado(ruta);
     if (!bytes || !ahora)
         return std::nullopt;

@@ -22,8 +22,8 @@ std::filesystem::path rutaClaseGuardada();
 std::optional<std::string> leerClaseGuardada(const std::filesystem::path& file,
                                              const std::string& ruta);
 
-// Remembers clase for the executable ruta as it is now, through the file's
-// twin. Not ok when the executable cannot be examined, a name cannot be kept
+// Remembers clase for the executable ruta as it is now, through a fresh
+// temporary file. Not ok when the executable cannot be examined, a name cannot be kept
 // on one line, or the file cannot be written.
 SaveResult guardarClase(const std::filesystem::path& file, const std::string& ruta,
                         const std::string& clase);

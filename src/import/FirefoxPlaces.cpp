@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/SafeFile.h"
 #include "import/ImportTag.h"
 
 namespace fs = std::filesystem;
@@ -82,9 +84,12 @@ FileState stateOf(const fs::path& p) {
 // Copies a regular file into a new file (never through a link); the source
 // is only read. An error text, empty when done.
 std::string copyFile(const fs::path& from, const fs::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Never waits on a FIFO put in the file's place since it was looked at.
+    bool missing = false;
+    std::string readError;
+    const int in = openRegularFile(from, SIZE_MAX, missing, readError);
     if (in < 0)
-        return "cannot read " + from.string() + ": " + std::strerror(errno);
+        return missing ? "cannot read " + from.string() : readError;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         const int err = errno;
