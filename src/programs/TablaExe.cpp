@@ -115,12 +115,6 @@ const ProgramaExe* TablaExe::porClave(const std::string& clave) const {
     return const_cast<TablaExe*>(this)->fila(clave);
 }
 
-const ProgramaExe* TablaExe::porRuta(const std::string& ruta) const {
-    auto it = std::find_if(lista_.begin(), lista_.end(),
-                           [&](const ProgramaExe& p) { return p.path == ruta; });
-    return it == lista_.end() ? nullptr : &*it;
-}
-
 void TablaExe::marcar(const std::string& clave, bool ticked) {
     if (ProgramaExe* p = fila(clave))
         p->ticked = ticked;

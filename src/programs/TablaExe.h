@@ -79,8 +79,6 @@ class TablaExe {
     void fijarEstado(const std::string& clave, int digito);
 
     const ProgramaExe* porClave(const std::string& clave) const;
-    // The first row with that path (closing finds rows by path).
-    const ProgramaExe* porRuta(const std::string& ruta) const;
 
     // AbrirExe of the row with that key: message 20's case when it has a
     // process id; otherwise the program is started with its window-state
