@@ -364,6 +364,17 @@ class AppWidgetTest : public QObject {
         d.close();
         QCOMPARE(run.posVentanas[POS_BUSCAR].left, twips::deX(fin.x()));
         QCOMPARE(run.posVentanas[POS_BUSCAR].top, twips::deY(fin.y()));
+
+        // A saved place beyond the screen is brought in: the whole window shows.
+        run.posVentanas[POS_BUSCAR] = {40000, 60000};
+        QDialog lejos;
+        lejos.setObjectName(s("frmLejos"));
+        lejos.resize(300, 200);
+        DialogChrome::crear(&lejos, {POS_BUSCAR, true, true, {30, 30}, &run.posVentanas})->cargar();
+        lejos.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lejos, 30000));
+        const QRect pantalla = lejos.screen()->geometry();
+        QVERIFY(esperar([&] { return pantalla.contains(lejos.geometry()); }));
     }
 
     void languageSwitchRecaptionsAndClosesTheOtherWindows() {

@@ -381,10 +381,11 @@ class ComandosProgramaTest : public QObject {
             return h && h->isVisible() ? h->contexto() : 0;
         };
         ppal().Nueva(s("P"), QString());
-        QCOMPARE(f1(ppal().detalles()), 200);
+        const int enDetalles = f1(ppal().detalles());
+        detallesAbiertos();
+        QCOMPARE(enDetalles, 200);
         frmAyuda* ayuda = frmAyuda::abierta();
         QCOMPARE(seccionVisible(ayuda), s("Pages and folders"));
-        detallesAbiertos();
 
         boton("Buscar")->trigger();
         QCOMPARE(f1(frmBuscar::abierto()), 700);
