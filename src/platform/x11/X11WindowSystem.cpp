@@ -546,13 +546,13 @@ struct X11WindowSystem::Impl {
         registryChanged = false;
         std::string content;
         for (const auto& [id, saved] : registry) {
-            std::string atoms;
+            std::string state;
             for (const auto& n : atomNames(saved.netState)) {
-                atoms += (atoms.empty() ? "" : " ") + n;
+                state += (state.empty() ? "" : " ") + n;
             }
             content += std::to_string(id) + '\t' + std::to_string(saved.pid) + '\t' +
                        (saved.desktop ? std::to_string(*saved.desktop) : "-") + '\t' +
-                       (saved.iconic ? "1" : "0") + '\t' + atoms + '\t' + saved.className + '\n';
+                       (saved.iconic ? "1" : "0") + '\t' + state + '\t' + saved.className + '\n';
         }
         std::error_code ec;
         std::filesystem::create_directories(sessionFile.parent_path(), ec);
@@ -598,19 +598,19 @@ struct X11WindowSystem::Impl {
             }
             saved.iconic = f[3] == "1";
             saved.className = f[5];
-            std::vector<std::string> atoms;
+            std::vector<std::string> state;
             for (std::size_t b = 0, e; b < f[4].size(); b = e + 1) {
                 e = f[4].find(' ', b);
                 if (e == std::string::npos) {
                     e = f[4].size();
                 }
                 if (e > b) {
-                    atoms.push_back(f[4].substr(b, e - b));
+                    state.push_back(f[4].substr(b, e - b));
                 }
             }
             ids.push_back(id);
             entries.push_back(std::move(saved));
-            names.push_back(std::move(atoms));
+            names.push_back(std::move(state));
         }
         auto stacking = takeStacking(askStacking());
         const std::unordered_set<WindowId> managed =
