@@ -490,7 +490,9 @@ void frmPpal::conectar() {
     // the selected node (then in the midst of the tree's change): the list
     // follows once that is over, unless code has chosen a node since.
     connect(trvTareas_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (seleccionandoPorCodigo_)
+        // With a button held the user may be starting a drag: the list
+        // follows once the button is released (or the click is handled).
+        if (seleccionandoPorCodigo_ || QGuiApplication::mouseButtons() != Qt::NoButton)
             return;
         const unsigned turno = ++turnoSeleccion_;
         QMetaObject::invokeMethod(
@@ -853,6 +855,14 @@ bool frmPpal::eventFilter(QObject* watched, QEvent* event) {
         return teclaArbolOLista(static_cast<QKeyEvent*>(event));
     if (esPresion(event) && watched == trvTareas_->viewport())
         return presionArbol(static_cast<QMouseEvent*>(event));
+    if (tipo == QEvent::MouseButtonRelease && watched == trvTareas_->viewport())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const NodeId id = nodoSeleccionado(); id != kNoNode)
+                    seguirSeleccion(id, false);
+            },
+            Qt::QueuedConnection);
     if (esPresion(event) && watched == lsvTareas_->viewport())
         return presionLista(static_cast<QMouseEvent*>(event));
     if (watched == txtDescrip_ && tipo == QEvent::KeyPress) {

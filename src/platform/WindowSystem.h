@@ -22,7 +22,7 @@ struct WindowInfo {
     bool visible = false;  // managed (normal or minimised); false when withdrawn
     bool minimised = false;
     std::uint32_t pid = 0;  // 0 when unknown
-    // Hidden by Tarvelo, in this run or an earlier one of the desktop session.
+    // Hidden by an earlier run of Tarvelo in this desktop session, and hidden still.
     bool heldHidden = false;
 };
 

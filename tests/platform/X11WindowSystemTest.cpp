@@ -359,7 +359,8 @@ TEST_F(X11WindowSystemTest, HiddenWindowsAreKeptForALaterRunOfTheSession) {
     ASSERT_TRUE(waitUntil([&] { return x_.maximised(a); }));
     ws_.setHidden(a, true);
     ws_.setHidden(b, true);
-    ASSERT_TRUE(listedSuch(b, [](const WindowInfo& i) { return !i.visible && i.heldHidden; }));
+    // Hidden in this run: the run's own list knows why.
+    ASSERT_TRUE(listedSuch(b, [](const WindowInfo& i) { return !i.visible && !i.heldHidden; }));
     // An entry for a window shown meanwhile by others, and one for a window gone.
     dir.write("hidden-windows-0", dir.read("hidden-windows-0") + std::to_string(c) +
                                       "\t0\t-\t0\t\tNavi\n" + "4194303\t0\t-\t0\t\tNavi\n");

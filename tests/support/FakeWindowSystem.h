@@ -37,7 +37,7 @@ struct FakeWindow {
         owner = o;
         return *this;
     }
-    // Hidden by Tarvelo in an earlier run of the session.
+    // Hidden by an earlier run of Tarvelo in the session.
     FakeWindow& heldHidden() {
         visible = false;
         held = true;

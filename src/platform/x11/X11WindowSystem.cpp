@@ -215,6 +215,7 @@ struct X11WindowSystem::Impl {
         // names the same window only while these still agree.
         std::string className;
         std::uint32_t pid = 0;
+        bool earlierRun = false;  // read from the session file
     };
     std::map<WindowId, Saved> registry;
     // The registry kept for the desktop session, so that a later run (or
@@ -484,7 +485,8 @@ struct X11WindowSystem::Impl {
         w.visible = f.managed();
         w.minimised = f.managed() && f.minimised();
         w.pid = f.pid;
-        w.heldHidden = !f.managed() && registry.count(id) > 0;
+        const auto held = registry.find(id);
+        w.heldHidden = !f.managed() && held != registry.end() && held->second.earlierRun;
         return w;
     }
 
@@ -631,6 +633,7 @@ struct X11WindowSystem::Impl {
                 continue;
             }
             saved.netState = atomsNamed(names[i]);
+            saved.earlierRun = true;
             registry[ids[i]] = std::move(saved);
             remember(ids[i]);
         }

@@ -26,8 +26,9 @@ class X11WindowSystem final : public WindowSystem {
 
     // The windows this backend withdraws are kept in file for the desktop
     // session: read now (those still there, still withdrawn and of the same
-    // program are hidden windows again, held by Tarvelo), and, when writable,
-    // written again whenever that changes. Without a call nothing is kept.
+    // program are hidden windows again, WindowInfo::heldHidden), and, when
+    // writable, written again whenever that changes. Without a call nothing
+    // is kept.
     void keepHiddenWindowsIn(const std::filesystem::path& file, bool writable);
 
     std::vector<WindowInfo> topLevelWindows() override;
