@@ -22,6 +22,8 @@ struct WindowInfo {
     bool visible = false;  // managed (normal or minimised); false when withdrawn
     bool minimised = false;
     std::uint32_t pid = 0;  // 0 when unknown
+    // Hidden by an earlier run of Tarvelo in this desktop session, and hidden still.
+    bool heldHidden = false;
 };
 
 enum class SystemCommand { Minimize, Maximize, Restore };
