@@ -16,52 +16,33 @@ std::size_t textBytes(const std::string& s) {
 }
 
 // Swaps one field of node with the value kept in `valores`, through the
-// tree's setters, so that the views hear of it.
+// tree's setter, so that the views hear of it.
+template <typename T>
+void cambiar(TaskTree& tree, NodeId id, T TaskNode::*campo, void (TaskTree::*poner)(NodeId, T),
+             TaskNode& valores) {
+    T actual = tree.node(id).*campo;
+    (tree.*poner)(id, std::move(valores.*campo));
+    valores.*campo = std::move(actual);
+}
+
 void cambiarCampo(TaskTree& tree, NodeId id, TaskField f, TaskNode& valores) {
-    const TaskNode& n = tree.node(id);
     switch (f) {
-        case TaskField::Text: {
-            std::string actual = n.text;
-            tree.setText(id, std::move(valores.text));
-            valores.text = std::move(actual);
-            break;
-        }
-        case TaskField::Tag: {
-            std::string actual = n.tag;
-            tree.setTag(id, std::move(valores.tag));
-            valores.tag = std::move(actual);
-            break;
-        }
-        case TaskField::Image: {
-            const int actual = n.image;
-            tree.setImage(id, valores.image);
-            valores.image = actual;
-            break;
-        }
-        case TaskField::SelectedImage: {
-            const std::optional<int> actual = n.selectedImage;
-            tree.setSelectedImage(id, valores.selectedImage);
-            valores.selectedImage = actual;
-            break;
-        }
-        case TaskField::ExpandedImage: {
-            const std::optional<int> actual = n.expandedImage;
-            tree.setExpandedImage(id, valores.expandedImage);
-            valores.expandedImage = actual;
-            break;
-        }
-        case TaskField::Checked: {
-            const bool actual = n.checked;
-            tree.setChecked(id, valores.checked);
-            valores.checked = actual;
-            break;
-        }
-        case TaskField::Expanded: {
-            const bool actual = n.expanded;
-            tree.setExpanded(id, valores.expanded);
-            valores.expanded = actual;
-            break;
-        }
+        case TaskField::Text:
+            return cambiar(tree, id, &TaskNode::text, &TaskTree::setText, valores);
+        case TaskField::Tag:
+            return cambiar(tree, id, &TaskNode::tag, &TaskTree::setTag, valores);
+        case TaskField::Image:
+            return cambiar(tree, id, &TaskNode::image, &TaskTree::setImage, valores);
+        case TaskField::SelectedImage:
+            return cambiar(tree, id, &TaskNode::selectedImage, &TaskTree::setSelectedImage,
+                           valores);
+        case TaskField::ExpandedImage:
+            return cambiar(tree, id, &TaskNode::expandedImage, &TaskTree::setExpandedImage,
+                           valores);
+        case TaskField::Checked:
+            return cambiar(tree, id, &TaskNode::checked, &TaskTree::setChecked, valores);
+        case TaskField::Expanded:
+            return cambiar(tree, id, &TaskNode::expanded, &TaskTree::setExpanded, valores);
     }
 }
 
