@@ -62,16 +62,29 @@ fs::path archivoAjustes() {
 }
 
 Ajustes Ajustes::leer(const fs::path& archivo) {
-    Ajustes a;
-    a.archivo_ = archivo;
     const FileRead leido = readRegularFile(archivo, kMaxAjustesSize);
     if (!leido) {
+        Ajustes a;
+        a.archivo_ = archivo;
         a.error_ = leido.error;
         return a;
     }
-    const std::string texto = text::decodeFileText(*leido.bytes);
+    return analizar(*leido.bytes, archivo);
+}
+
+Ajustes Ajustes::analizar(std::string_view bytes, const fs::path& archivo) {
+    Ajustes a;
+    a.archivo_ = archivo;
+    const std::string decodificado = text::decodeFileText(bytes);
+    std::string_view texto = decodificado;
+    // Byte-order marks and carriage returns are no part of a line: the file
+    // is written without them, and must read the same then.
+    while (texto.starts_with("\xEF\xBB\xBF"))
+        texto.remove_prefix(3);
     std::string seccion;
     for (std::string_view linea : text::splitLines(texto)) {
+        while (linea.ends_with('\r'))
+            linea.remove_suffix(1);
         Linea l;
         l.texto = std::string(linea);
         const std::string_view t = text::trimBlanks(linea);
@@ -165,10 +178,14 @@ SaveResult Ajustes::guardar() const {
     if (ec)
         return {false,
                 "Cannot make the folder " + archivo_.parent_path().string() + ": " + ec.message()};
-    std::string texto;
+    return saveFileAtomically(archivo_, texto());
+}
+
+std::string Ajustes::texto() const {
+    std::string out;
     for (const Linea& l : lineas_)
-        texto += l.texto + "\n";
-    return saveFileAtomically(archivo_, texto);
+        out += l.texto + "\n";
+    return out;
 }
 
 std::string Ajustes::problema(const AjusteEntero& a) const {

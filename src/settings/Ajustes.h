@@ -43,6 +43,8 @@ class Ajustes {
     // The settings of the file; a missing file gives every default. A file
     // that cannot be read gives the defaults too, and is never written over.
     static Ajustes leer(const std::filesystem::path& archivo = archivoAjustes());
+    // The settings of a file's bytes, to be written to archivo.
+    static Ajustes analizar(std::string_view bytes, const std::filesystem::path& archivo);
 
     // The value in the file, or the default when it has none or one that is
     // no number in the bounds (told in problemas()).
@@ -54,6 +56,8 @@ class Ajustes {
 
     // Writes the file (and its folder when missing), as every data file is written.
     SaveResult guardar() const;
+    // The text guardar writes.
+    std::string texto() const;
 
     const std::filesystem::path& archivo() const { return archivo_; }
     // Why the file could not be read; empty when it was, or is missing.

@@ -56,6 +56,11 @@ TEST(Ajustes, WhatTheProgramDoesNotKnowIsKept) {
               "# my settings\n[backups]\nkept=30\nFuture=yes\n\n[Other]\nx=1\n\n[Window]\n"
               "Pane=640\nColumns=\n");
     EXPECT_EQ(Ajustes::leer(dir / "Tarvelo.conf").valor(kAlto), 640);
+
+    // Stray carriage returns and byte-order marks are no part of a line: the
+    // file reads as it reads once written without them.
+    dir.write("Tarvelo.conf", "\xEF\xBB\xBF\xEF\xBB\xBF[Backups]\r\r\nKept=5\r\n");
+    EXPECT_EQ(Ajustes::leer(dir / "Tarvelo.conf").valor(kCopiasConservadas), 5);
 }
 
 // A value that is no number, or out of its bounds, gives the default and
