@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "common/Text.h"
+#include "platform/ProcessTree.h"
 
 namespace tarvelo::platform {
 namespace {
@@ -156,45 +157,6 @@ std::string classOf(const std::string& wmClass) {
     return cls;
 }
 
-// Every process below root in the process tree, root included.
-std::unordered_set<std::uint32_t> processTree(std::uint32_t root) {
-    std::unordered_multimap<std::uint32_t, std::uint32_t> children;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
-        auto close = stat.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        char state = 0;
-        unsigned long ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %lu", &state, &ppid) == 2) {
-            children.emplace(static_cast<std::uint32_t>(ppid),
-                             static_cast<std::uint32_t>(std::stoul(name)));
-        }
-    }
-    std::unordered_set<std::uint32_t> tree{root};
-    std::vector<std::uint32_t> todo{root};
-    while (!todo.empty()) {
-        auto pid = todo.back();
-        todo.pop_back();
-        auto [first, last] = children.equal_range(pid);
-        for (auto it = first; it != last; ++it) {
-            if (tree.insert(it->second).second) {
-                todo.push_back(it->second);
-            }
-        }
-    }
-    return tree;
-}
-
 }  // namespace
 
 struct X11WindowSystem::Impl {
@@ -244,6 +206,7 @@ struct X11WindowSystem::Impl {
         std::string title;
         std::optional<std::uint32_t> wmState;
         bool netHidden = false;
+        int netMaximised = 0;  // how many of the two maximised atoms
         bool hasNetState = false;
         std::uint32_t pid = 0;
         xcb_window_t transientFor = XCB_WINDOW_NONE;
@@ -421,6 +384,8 @@ struct X11WindowSystem::Impl {
             f.hasNetState = netState != nullptr;
             for (auto a : propertyCardinals(netState.get())) {
                 f.netHidden = f.netHidden || a == atoms[NET_WM_STATE_HIDDEN];
+                f.netMaximised += a == atoms[NET_WM_STATE_MAXIMIZED_VERT] ||
+                                  a == atoms[NET_WM_STATE_MAXIMIZED_HORZ];
             }
             if (auto v = propertyCardinals(pid.get()); !v.empty()) {
                 f.pid = v[0];
@@ -473,6 +438,7 @@ struct X11WindowSystem::Impl {
         w.title = f.title;
         w.visible = f.managed();
         w.minimised = f.managed() && f.minimised();
+        w.maximised = f.netMaximised == 2;
         w.pid = f.pid;
         return w;
     }
