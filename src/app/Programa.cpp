@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -21,6 +22,7 @@
 #include "app/frmPpal.h"
 #include "app/frmSplash.h"
 #include "browser/AperturaPaginas.h"
+#include "browser/Disponibilidad.h"
 #include "browser/Navegador.h"
 #include "browser/PaginaPrueba.h"
 #include "browser/VentanasPpal.h"
@@ -28,7 +30,9 @@
 #include "lang/Languages.h"
 #include "lang/Textos.h"
 #include "lang/TraduccionQt.h"
+#include "platform/DesktopSession.h"
 #include "platform/InstanceLock.h"
+#include "platform/wayland/WaylandSession.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "programs/ExeIniciales.h"
@@ -99,9 +103,7 @@ int pantallaDe(const QByteArray& display) {
 }  // namespace
 
 Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialogos) {
-    x11_ = std::make_unique<VentanasX11DeQt>(pantallaDe(qgetenv("DISPLAY")));
-    windows_ = x11_->get();
-    run_.windowSystem = windows_;
+    elegirSistemaVentanas();
     shell_ = std::make_unique<platform::DesktopShell>();
     run_.shell = shell_.get();
     paginas_ =
@@ -109,6 +111,37 @@ Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialo
     filtroAyuda_ = std::make_unique<FiltroAyuda>(
         [this](QWidget* parent, int contexto) { MostrarAyuda(parent, run_, *paginas_, contexto); });
     qApp->installEventFilter(filtroAyuda_.get());
+}
+
+// The session's window system, chosen as tarvelo-cli chooses it. Tarvelo's
+// own windows are X11 windows (under Xwayland in a Wayland session, where
+// that keeps the main window on top); in a Wayland session the other windows,
+// the X11 ones included, are listed and commanded only through the
+// compositor, so that none is listed twice.
+void Programa::elegirSistemaVentanas() {
+    x11_ = std::make_unique<VentanasX11DeQt>(pantallaDe(qgetenv("DISPLAY")));
+    run_.ventanasPropias = x11_->get();
+    windows_ = x11_->get();
+    const platform::SessionFacts facts = platform::gatherSessionFacts();
+    const platform::DesktopKind kind = platform::chooseDesktop(facts);
+    if (kind != platform::DesktopKind::X11 && kind != platform::DesktopKind::None) {
+        std::string why;
+        compositor_ = platform::openCompositorWindowSystem(kind, facts, why);
+        if (compositor_) {
+            windows_ = compositor_.get();
+            // Its events are read from the event loop; what they say is
+            // asked for at each listing.
+            for (int fd : compositor_->eventDescriptors()) {
+                auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+                connect(n, &QSocketNotifier::activated, this,
+                        [this] { compositor_->dispatchEvents(); });
+            }
+        } else {
+            std::cerr << "tarvelo: " << why << "\n";
+            waylandSinVentanas_ = true;
+        }
+    }
+    run_.windowSystem = windows_;
 }
 
 Programa::~Programa() {
@@ -146,12 +179,13 @@ bool Programa::esPrimeraInstancia() {
 }
 
 void Programa::atenderOtraInstancia() {
-    if (windows_) {
-        const auto id = windows_->findWindow(kClaseVentanas, std::string_view(kTituloPpal));
-        const auto info = id ? windows_->window(id) : std::nullopt;
+    // The first instance's main window is an X11 window like ours.
+    if (platform::WindowSystem* propias = run_.ventanasPropias) {
+        const auto id = propias->findWindow(kClaseVentanas, std::string_view(kTituloPpal));
+        const auto info = id ? propias->window(id) : std::nullopt;
         if (info && info->visible) {
             if (info->minimised)
-                windows_->sendSystemCommand(id, platform::SystemCommand::Restore);
+                propias->sendSystemCommand(id, platform::SystemCommand::Restore);
             return;
         }
     }
@@ -298,14 +332,25 @@ void Programa::cargarPpal() {
     ppal_->show();
     ppal_->raise();
     ppal_->activateWindow();
-    if (esSesionWayland()) {
-        // Said once, when the program is up: pages open, but the session's
-        // browser windows are out of reach.
-        QTimer::singleShot(0, ppal_, [this] {
-            const auto aviso = Textos(run_).LeerMensaje(106);
-            dialogos_.informacion(ppal_, aviso.value(0), aviso.value(1));
-        });
+    QTimer::singleShot(0, ppal_, [this] { avisarEscritorio(); });
+}
+
+// Said once, when the program is up: what this desktop does not let Tarvelo
+// do with other programs' windows.
+void Programa::avisarEscritorio() {
+    if (!ppal_)
+        return;
+    if (waylandSinVentanas_ || (esSesionWayland() && !compositor_)) {
+        // Pages open, but the session's browser windows are out of reach.
+        const auto aviso = Textos(run_).LeerMensaje(106);
+        dialogos_.informacion(ppal_, aviso.value(0), aviso.value(1));
+        return;
     }
+    if (!windows_)
+        return;
+    const QString aviso = avisoCapacidades(run_, *windows_);
+    if (!aviso.isEmpty())
+        dialogos_.informacion(ppal_, aviso, Textos(run_).campoMensaje(225, 1));
 }
 
 frmMenuPpal* Programa::menu() const {

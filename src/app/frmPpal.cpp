@@ -30,6 +30,7 @@
 #include "app/Comandos.h"
 #include "app/frmMenuPpal.h"
 #include "browser/AperturaPaginas.h"
+#include "browser/Disponibilidad.h"
 #include "browser/VentanasPpal.h"
 #include "common/SafeFile.h"
 #include "import/ImportacionVentanas.h"
@@ -99,7 +100,10 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
     ventanas_ = new VentanasPpal({*this, [this] { VigilarPuntero(); },
                                   [this] { guardarPeriodico(); }, std::move(procesosDeInicio)},
                                  run_, dialogos_, lsvResultados_, tlbWndSel_);
-    barra_ = new BarraPpal(*this, *this, run_.windowSystem);
+    // Tarvelo's own window is kept on top by the window system that has it
+    // (X11, also under Xwayland), whichever commands the other windows.
+    barra_ = new BarraPpal(*this, *this,
+                           run_.ventanasPropias ? run_.ventanasPropias : run_.windowSystem);
     conectar();
     conectarMenus();
     arrastre_ = new ArrastreTareas(tareas_, *this, modeloArbol_, modeloLista_, trvTareas_,
@@ -437,6 +441,7 @@ void frmPpal::conectar() {
 
 void frmPpal::Cargar() {
     TraducirForm(this, run_);
+    aplicarDisponibilidad();
     nombresEstado_ = textos().LeerMensaje(102).mid(0, 3);
     CargarTareas();
     lsvResultados_->setColumnWidth(1, 0);
@@ -1064,6 +1069,7 @@ void frmPpal::Submenues(const QString& clave) {
         ExportarBookmarks(servicios());
     } else if (clave == u"Idioma") {
         RecaptionarIdioma(run_);
+        aplicarDisponibilidad();
         refrescarTrasIdioma();
     } else if (clave == u"Ayuda") {
         MostrarAyuda(this, run_, paginas_);
@@ -1076,6 +1082,16 @@ void frmPpal::Submenues(const QString& clave) {
         // The web commands; any unknown key does nothing.
         AbrirComandoWeb(this, run_, paginas_, clave);
     }
+}
+
+// The window commands the desktop cannot do: the list's buttons and menu,
+// and the icons of the mini toolbar.
+void frmPpal::aplicarDisponibilidad() {
+    ventanas_->aplicarDisponibilidad();
+    for (int i = 0; i < 10; ++i)
+        if (const auto c = comandoDeIconoMiniTB(i))
+            marcarDisponibilidad(findChild<QWidget*>(QStringLiteral("imgMiniTB(%1)").arg(i)),
+                                 motivoNoDisponible(run_, run_.windowSystem, *c));
 }
 
 // After a language switch: the state names again, and the page list of the

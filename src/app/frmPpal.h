@@ -169,6 +169,7 @@ class frmPpal : public QWidget,
     void clicIr();
     void clicBrowse();
     void refrescarTrasIdioma();
+    void aplicarDisponibilidad();
     void listar(NodeId carpeta);
     void avisarDanio();
     void guardarPeriodico();
