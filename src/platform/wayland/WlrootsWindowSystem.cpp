@@ -31,7 +31,16 @@ struct SwayView {
     bool floating = false;
     bool inScratchpad = false;
     std::string workspace;
+    std::vector<std::string> marks;
 };
+
+// What hide keeps of a window, in a mark of sway's on the window itself, so
+// that a show from another process (tarvelo-cli after the windowed program)
+// puts it back as it was: "_tarvelo_hidden_<id>_<t|f>_<workspace>", tiled or
+// floating. Marks that begin with "_" are not drawn in the title.
+std::string hiddenMarkPrefix(WindowId id) {
+    return "_tarvelo_hidden_" + std::to_string(id) + "_";
+}
 
 // A name for a sway command: quoted, with quotes and backslashes escaped.
 std::string swayString(const std::string& s) {
@@ -72,6 +81,10 @@ void collectViews(const nlohmann::json& node, const std::string& workspace, bool
         v.floating = floating || type == "floating_con";
         v.inScratchpad = scratch;
         v.workspace = ws;
+        if (node.contains("marks") && node["marks"].is_array())
+            for (const auto& m : node["marks"])
+                if (m.is_string())
+                    v.marks.push_back(m.get<std::string>());
         out.push_back(std::move(v));
     }
     // Children in focus order: "focus" lists the ids, most recent first.
@@ -137,13 +150,10 @@ struct WlrootsWindowSystem::Impl {
     bool swayDesktop = false;     // sway, whether its IPC is at hand or not
     std::vector<SwayView> views;  // sway's tree at the last look
 
-    // What hide did to a window, to undo exactly that.
-    struct Hidden {
-        bool floating = false;
-        std::string workspace;
-        bool wasMinimised = false;
-    };
-    std::map<WindowId, Hidden> hidden;
+    // The windows hidden here by minimising them, and whether they were
+    // minimised already, to undo exactly that (sway keeps its own, see
+    // hiddenMarkPrefix).
+    std::map<WindowId, bool> hidden;
 
     bool revealBound = false;
     bool revealPressed = false;
@@ -419,13 +429,15 @@ struct WlrootsWindowSystem::Impl {
             const SwayView* v = viewOf(t->conId);
             if (!v || v->inScratchpad)
                 return;
-            hidden[id] = {v->floating, v->workspace, false};
-            sway->run("[con_id=" + std::to_string(id) + "] move scratchpad");
+            const std::string mark =
+                hiddenMarkPrefix(id) + (v->floating ? "f_" : "t_") + v->workspace;
+            sway->run("[con_id=" + std::to_string(id) + "] mark --add " + swayString(mark) +
+                      ", move scratchpad");
             return;
         }
         if (hidden.count(id))
             return;
-        hidden[id] = {false, {}, t->minimised};
+        hidden[id] = t->minimised;
         if (!t->minimised && t->handle)
             zwlr_foreign_toplevel_handle_v1_set_minimized(t->handle);
         flush();
@@ -441,28 +453,42 @@ struct WlrootsWindowSystem::Impl {
         }
         if (withSway()) {
             const SwayView* v = viewOf(t->conId);
-            if (v && v->inScratchpad) {
-                std::string command = "[con_id=" + std::to_string(id) + "] scratchpad show";
-                if (h != hidden.end()) {
-                    // Back as it was: tiled, on its own workspace.
-                    if (!h->second.floating)
-                        command += ", floating disable";
-                    if (!h->second.workspace.empty() && h->second.workspace != "__i3_scratch")
-                        command +=
-                            ", move container to workspace " + swayString(h->second.workspace);
-                }
-                sway->run(command);
+            if (!v || !v->inScratchpad)
+                return;
+            std::string command = "[con_id=" + std::to_string(id) + "] scratchpad show";
+            const std::string prefix = hiddenMarkPrefix(id);
+            for (const auto& m : v->marks) {
+                if (!m.starts_with(prefix) || m.size() < prefix.size() + 2)
+                    continue;
+                // Back as it was: tiled, on its own workspace.
+                if (m[prefix.size()] == 't')
+                    command += ", floating disable";
+                const std::string workspace = m.substr(prefix.size() + 2);
+                if (!workspace.empty() && workspace != "__i3_scratch")
+                    command += ", move container to workspace " + swayString(workspace);
+                command += ", unmark " + swayString(m);
+                break;
             }
-            if (h != hidden.end())
-                hidden.erase(h);
+            sway->run(command);
             return;
         }
         if (h == hidden.end())
             return;
-        if (!h->second.wasMinimised && t->handle)
+        if (!h->second && t->handle)
             zwlr_foreign_toplevel_handle_v1_unset_minimized(t->handle);
         hidden.erase(h);
         flush();
+    }
+
+    // Hidden by Tarvelo (not by the user or its program).
+    bool hiddenHere(WindowId id) {
+        if (!withSway())
+            return hidden.count(id) > 0;
+        const Toplevel* t = find(id);
+        const SwayView* v = t ? viewOf(t->conId) : nullptr;
+        return v && std::any_of(v->marks.begin(), v->marks.end(), [&](const std::string& m) {
+                   return m.starts_with(hiddenMarkPrefix(id));
+               });
     }
 
     void takeBindings() {
@@ -616,7 +642,7 @@ void WlrootsWindowSystem::showOwnedPopups(WindowId id, bool show) {
     for (WindowId p : popups) {
         if (!show)
             d_->hide(p);
-        else if (d_->hidden.count(p))
+        else if (d_->hiddenHere(p))
             d_->show(p);
     }
 }
