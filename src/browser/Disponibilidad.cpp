@@ -137,18 +137,25 @@ QString motivoNoDisponible(const Idioma& idioma, platform::WindowSystem* ws,
     return {};
 }
 
-void marcarDisponibilidad(QAction* accion, const QString& motivo) {
-    if (!accion)
+namespace {
+
+// A QAction or a QWidget: both have an enabled state and a tip.
+template <typename Control>
+void marcar(Control* c, const QString& motivo) {
+    if (!c)
         return;
-    accion->setEnabled(motivo.isEmpty());
-    accion->setToolTip(tipCon(accion, accion->toolTip(), motivo));
+    c->setEnabled(motivo.isEmpty());
+    c->setToolTip(tipCon(c, c->toolTip(), motivo));
+}
+
+}  // namespace
+
+void marcarDisponibilidad(QAction* accion, const QString& motivo) {
+    marcar(accion, motivo);
 }
 
 void marcarDisponibilidad(QWidget* control, const QString& motivo) {
-    if (!control)
-        return;
-    control->setEnabled(motivo.isEmpty());
-    control->setToolTip(tipCon(control, control->toolTip(), motivo));
+    marcar(control, motivo);
 }
 
 QString avisoCapacidades(const Idioma& idioma, platform::WindowSystem& ws) {

@@ -19,13 +19,13 @@
 #include "app/Arranque.h"
 #include "app/Programa.h"
 #include "app/frmPpal.h"
-#include "browser/VentanasPpal.h"
-#include "tree/frmDetalles.h"
 #include "browser/BrowserDisplay.h"
+#include "browser/VentanasPpal.h"
 #include "support/DialogosDePrueba.h"
 #include "support/ListaVentanas.h"
 #include "support/SwayTree.h"
 #include "support/TempDir.h"
+#include "tree/frmDetalles.h"
 #include "window/ImagenSvg.h"
 
 using namespace tarvelo;

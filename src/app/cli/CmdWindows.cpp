@@ -79,10 +79,15 @@ int cmdWindows(const CliContext& ctx, const std::vector<std::string>& args) {
         }
         ctx.out << (filas.empty() ? "]\n" : "\n]\n");
     } else {
-        // Title first, as the list shows it; the fixed fields follow, tab-separated.
-        for (const auto& r : filas)
+        // Title first, as the list shows it; the fixed fields follow, tab-separated,
+        // and with --all the class (the browser's is known).
+        for (const auto& r : filas) {
             ctx.out << r.titulo << "\t" << (r.visible ? "V" : "I") << "\t" << r.ventana << "\t"
-                    << r.pid << "\t" << r.clase << "\n";
+                    << r.pid;
+            if (todas)
+                ctx.out << "\t" << r.clase;
+            ctx.out << "\n";
+        }
     }
     return kExitOk;
 }
