@@ -147,6 +147,48 @@ TEST_F(WlrootsCli, EachCommandChangesWhatSwayReports) {
     EXPECT_EQ(cli({"window", "front", "--id", id}).status, 1) << "no such window any more";
 }
 
+// sway reached through the protocol alone (SWAYSOCK unset): what needs its
+// IPC is declared missing, and what the protocol gives still works.
+TEST_F(WlrootsCli, WithoutSwaysIpcTheProtocolAlone) {
+    const std::string cli = "env -u SWAYSOCK " + test::shellWord(TARVELO_CLI) + " --home " +
+                            test::shellWord(home_.path().string()) + " ";
+    const auto desktop = test::run(cli + "desktop --json");
+    ASSERT_EQ(desktop.status, 0) << desktop.output;
+    const auto d = nlohmann::json::parse(desktop.output);
+    EXPECT_EQ(d["desktop"], "sway");
+    EXPECT_EQ(d["can"], nlohmann::json({"list", "front", "close"}));
+    EXPECT_EQ(d["cannot"]["hide"], "needs-ipc");
+    EXPECT_EQ(d["cannot"]["reveal-key"], "needs-ipc");
+    EXPECT_EQ(d["cannot"]["process-ids"], "needs-ipc");
+    EXPECT_EQ(d["cannot"]["minimise"], "ignored");
+    EXPECT_EQ(d["hide"], "none");
+    EXPECT_EQ(d["stableIds"], false);
+
+    // The same windows by app id and title as sway's tree.
+    std::multiset<std::pair<std::string, std::string>> mine, sways;
+    for (const auto& w : test::swayWindows())
+        sways.emplace(w.appId, w.title);
+    EXPECT_TRUE(test::waitUntil([&] {
+        mine.clear();
+        const auto listed = test::run(cli + "windows --all --json");
+        for (const auto& w : nlohmann::json::parse(listed.output))
+            mine.emplace(w["class"].get<std::string>(), w["title"].get<std::string>());
+        return mine == sways;
+    }));
+
+    const auto hide = test::run(cli + "window hide --title dos");
+    EXPECT_EQ(hide.status, 3) << hide.output;
+    EXPECT_NE(hide.output.find("only through its own IPC"), std::string::npos) << hide.output;
+    EXPECT_EQ(test::run(cli + "window front --id 5").status, 1) << "ids last one run";
+    ASSERT_EQ(test::run(cli + "window front --title dos").status, 0);
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const auto& w : test::swayWindows())
+            if (w.title == "dos")
+                return w.focused;
+        return false;
+    }));
+}
+
 // A page opened by Tarvelo in a native-Wayland firefox-esr: its new window is
 // recognised by the browser's app id, and listed with the page's title.
 TEST_F(WlrootsCli, OpenedPageIsRecognisedInANativeWaylandFirefox) {

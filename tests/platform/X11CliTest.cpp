@@ -78,6 +78,7 @@ TEST_F(X11Cli, DesktopCanDoEverything) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto d = nlohmann::json::parse(r.out);
     EXPECT_EQ(d["backend"], "x11");
+    EXPECT_EQ(d["desktop"], "Openbox");
     EXPECT_EQ(d["session"], "x11");
     EXPECT_EQ(d["can"].size(), 12u) << r.out;
     EXPECT_TRUE(d["cannot"].empty()) << r.out;

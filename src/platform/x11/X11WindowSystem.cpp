@@ -59,6 +59,7 @@ enum Atom {
     TARVELO_TIME,
     WM_PROTOCOLS,
     WM_DELETE_WINDOW,
+    NET_SUPPORTING_WM_CHECK,
     ATOM_COUNT
 };
 
@@ -80,6 +81,7 @@ constexpr std::array<const char*, ATOM_COUNT> kAtomNames = {
     "_TARVELO_TIME",
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
 };
 
 struct FreeDeleter {
@@ -1001,6 +1003,21 @@ void X11WindowSystem::grabRevealKey(bool on) {
 
 bool X11WindowSystem::takeRevealKeyPress() {
     return std::exchange(d_->revealPressed, false);
+}
+
+std::string X11WindowSystem::desktop() const {
+    if (d_->lost()) {
+        return {};
+    }
+    // EWMH: the window manager names itself on its check window.
+    auto check = takeProperty(
+        d_->c, d_->ask(d_->root, d_->atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 1));
+    const auto ids = propertyCardinals(check.get());
+    if (ids.empty()) {
+        return {};
+    }
+    auto name = takeProperty(d_->c, d_->ask(ids[0], d_->atoms[NET_WM_NAME], XCB_ATOM_ANY, 256));
+    return name ? decodeTitle(propertyBytes(*name)) : std::string{};
 }
 
 bool X11WindowSystem::connectionLost() const {
