@@ -109,9 +109,16 @@ TEST_F(WlrootsCli, ListingEqualsSwaysTree) {
     std::set<std::tuple<std::uint32_t, std::string, std::string, std::uint32_t, bool>> mine;
     EXPECT_TRUE(test::waitUntil([&] { return (mine = listed()) == swayListing(); }))
         << "tarvelo-cli and sway differ";
-    EXPECT_GE(std::count_if(mine.begin(), mine.end(),
-                            [](const auto& w) { return std::get<2>(w) == "uno"; }),
-              2);
+    // Each of them is commanded as itself: the one sway focuses is the one asked for.
+    std::vector<std::uint32_t> unos;
+    for (const auto& w : mine)
+        if (std::get<2>(w) == "uno")
+            unos.push_back(std::get<0>(w));
+    ASSERT_GE(unos.size(), 2u);
+    for (std::uint32_t id : unos) {
+        ASSERT_EQ(cli({"window", "front", "--id", std::to_string(id)}).status, 0);
+        EXPECT_TRUE(test::waitUntil([&] { return test::swayWindow(id)->focused; })) << id;
+    }
 }
 
 TEST_F(WlrootsCli, EachCommandChangesWhatSwayReports) {
