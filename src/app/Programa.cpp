@@ -94,6 +94,20 @@ class FiltroAyuda : public QObject {
     std::function<void(QWidget*, int)> ayuda_;
 };
 
+// Calls back each time the watched window shows.
+class FiltroMostrar : public QObject {
+  public:
+    explicit FiltroMostrar(std::function<void()> alMostrar) : alMostrar_(std::move(alMostrar)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            alMostrar_();
+        return false;
+    }
+
+  private:
+    std::function<void()> alMostrar_;
+};
+
 int pantallaDe(const QByteArray& display) {
     const int colon = display.lastIndexOf(':');
     const int dot = display.lastIndexOf('.');
@@ -333,6 +347,32 @@ void Programa::cargarPpal() {
     ppal_->raise();
     ppal_->activateWindow();
     QTimer::singleShot(0, ppal_, [this] { avisarEscritorio(); });
+    if (compositor_)
+        mantenerPpalEncima();
+}
+
+// Under a compositor the main window (an X11 window) may need more than its
+// own request to stay above (sway tiles it): asked each time it shows, since
+// hide-all takes it off the screen and the compositor forgets it, and
+// retried while the compositor has not taken the window in yet.
+void Programa::mantenerPpalEncima() {
+    auto* intentos = new QTimer(ppal_);
+    intentos->setInterval(200);
+    auto restantes = std::make_shared<int>(0);
+    connect(intentos, &QTimer::timeout, ppal_, [this, intentos, restantes] {
+        if (!ppal_ || !ppal_->isVisible() || --*restantes < 0 ||
+            compositor_->keepOwnWindowAbove(
+                static_cast<std::uint32_t>(QCoreApplication::applicationPid()),
+                ppal_->windowTitle().toStdString()))
+            intentos->stop();
+    });
+    alMostrarPpal_.reset(new FiltroMostrar([intentos, restantes] {
+        *restantes = 50;
+        intentos->start();
+    }));
+    ppal_->installEventFilter(alMostrarPpal_.get());
+    *restantes = 50;
+    intentos->start();
 }
 
 // Said once, when the program is up: what this desktop does not let Tarvelo

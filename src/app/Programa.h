@@ -95,6 +95,7 @@ class Programa : public QObject, public PasosArranque {
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
     void elegirSistemaVentanas();
     void avisarEscritorio();
+    void mantenerPpalEncima();
 
     Ejecucion run_;
     Dialogos& dialogos_;
@@ -107,6 +108,8 @@ class Programa : public QObject, public PasosArranque {
     std::unique_ptr<platform::WindowSystem> compositor_;
     // A Wayland session whose compositor gives Tarvelo no window system.
     bool waylandSinVentanas_ = false;
+    // Asks the compositor to keep the main window above, each time it shows.
+    std::unique_ptr<QObject> alMostrarPpal_;
     platform::WindowSystem* windows_ = nullptr;
     std::unique_ptr<platform::DesktopShell> shell_;
     std::unique_ptr<QObject> filtroAyuda_;

@@ -136,6 +136,15 @@ class WindowSystem {
     virtual std::string desktop() const { return {}; }
     virtual Capabilities capabilities() const { return {}; }
 
+    // Keeps Tarvelo's own top-level window (of process pid, with that title)
+    // above the other windows where the desktop needs more than the window's
+    // own request (sway tiles an X11 window: it is made floating and sticky).
+    // True once it is done or needs nothing; false while the window is not
+    // there yet.
+    virtual bool keepOwnWindowAbove(std::uint32_t /*pid*/, std::string_view /*title*/) {
+        return true;
+    }
+
     // A backend on a connection of its own: the descriptors to watch for its
     // events, and the reading of what came (the program's event loop calls
     // it when one is readable). None for a backend that the toolkit feeds.

@@ -49,6 +49,16 @@ std::set<std::uint32_t> ventanasFirefox(bool ocultas = false) {
     return ids;
 }
 
+// Tarvelo's main window as sway has it: floating and sticky above the tiled
+// windows, rather than tiled over half the screen.
+bool ppalEncima() {
+    for (const auto& w : test::swayWindows())
+        if (w.pid == static_cast<std::uint32_t>(QCoreApplication::applicationPid()) &&
+            w.title == "Tarvelo")
+            return w.floating && w.sticky;
+    return false;
+}
+
 }  // namespace
 
 class WaylandProgramaTest : public QObject {
@@ -97,6 +107,8 @@ class WaylandProgramaTest : public QObject {
             QVERIFY2(aviso.text.contains(s(linea)), qPrintable(aviso.text));
         QVERIFY2(!aviso.text.contains(s("hide a window")), qPrintable(aviso.text));
     }
+
+    void mainWindowFloatsAbove() { QVERIFY(esperar(ppalEncima, 20000)); }
 
     // What sway ignores is disabled with the reason; the rest stays enabled.
     void ignoredCommandsDisabled() {
@@ -165,6 +177,7 @@ class WaylandProgramaTest : public QObject {
         QVERIFY(wtype.waitForFinished(20000));
         QCOMPARE(wtype.exitCode(), 0);
         QVERIFY(esperar([&] { return ppal().isVisible() && ventanasFirefox() == antes; }));
+        QVERIFY2(esperar(ppalEncima, 20000), "shown again, the main window floats again");
         for (const auto& w : test::swayWindows())
             if (antes.count(w.id)) {
                 QCOMPARE(w.workspace, espacio[w.id]);

@@ -25,6 +25,7 @@ void walk(const nlohmann::json& node, const std::string& workspace, bool floatin
         w.workspace = ws;
         w.floating = floating || type == "floating_con";
         w.focused = node.value("focused", false);
+        w.sticky = node.value("sticky", false);
         out.push_back(w);
     }
     for (const auto& c : node.value("nodes", nlohmann::json::array()))

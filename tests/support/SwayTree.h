@@ -16,6 +16,7 @@ struct SwayWindow {
     std::uint32_t pid = 0;
     std::string workspace;  // "__i3_scratch" in the scratchpad
     bool floating = false;
+    bool sticky = false;
     bool focused = false;
 
     bool hidden() const { return workspace == "__i3_scratch"; }

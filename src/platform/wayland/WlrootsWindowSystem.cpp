@@ -29,6 +29,7 @@ struct SwayView {
     std::string title;
     std::uint32_t pid = 0;
     bool floating = false;
+    bool sticky = false;
     bool inScratchpad = false;
     std::string workspace;
     std::vector<std::string> marks;
@@ -79,6 +80,7 @@ void collectViews(const nlohmann::json& node, const std::string& workspace, bool
             v.title = node["name"].get<std::string>();
         v.pid = node["pid"].get<std::uint32_t>();
         v.floating = floating || type == "floating_con";
+        v.sticky = node.value("sticky", false);
         v.inScratchpad = scratch;
         v.workspace = ws;
         if (node.contains("marks") && node["marks"].is_array())
@@ -688,6 +690,23 @@ void WlrootsWindowSystem::grabRevealKey(bool on) {
 bool WlrootsWindowSystem::takeRevealKeyPress() {
     d_->takeBindings();
     return std::exchange(d_->revealPressed, false);
+}
+
+bool WlrootsWindowSystem::keepOwnWindowAbove(std::uint32_t pid, std::string_view title) {
+    if (!d_->withSway())
+        return true;  // nothing more to ask of the compositor
+    d_->refresh();
+    bool found = false;
+    for (const auto& v : d_->views) {
+        if (v.pid != pid || v.title != title || v.inScratchpad)
+            continue;
+        found = true;
+        // Tiled, the narrow bar would fill half the screen; floating, it
+        // stays above the tiled windows, and sticky, on every workspace.
+        if (!v.floating || !v.sticky)
+            d_->sway->run("[con_id=" + std::to_string(v.id) + "] floating enable, sticky enable");
+    }
+    return found;
 }
 
 bool WlrootsWindowSystem::connectionLost() const {

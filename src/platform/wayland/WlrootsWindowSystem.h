@@ -47,6 +47,7 @@ class WlrootsWindowSystem final : public WindowSystem {
     bool takeRevealKeyPress() override;
 
     bool connectionLost() const override;
+    bool keepOwnWindowAbove(std::uint32_t pid, std::string_view title) override;
     std::string backend() const override { return "wlroots"; }
     std::string desktop() const override;
     Capabilities capabilities() const override;
