@@ -7,6 +7,7 @@
 #include "app/ComandosWeb.h"
 #include "app/Version.h"
 #include "app/frmAbout.h"
+#include "app/frmAyuda.h"
 #include "browser/AperturaPaginas.h"
 #include "lang/LanguageFiles.h"
 #include "lang/TraducirForm.h"
@@ -26,15 +27,8 @@ void RecaptionarIdioma(Ejecucion& run) {
     }
 }
 
-QString direccionAyuda(const Ejecucion& run, int contexto) {
-    QUrl url = QUrl::fromLocalFile(
-        QString::fromStdString(lang::helpFilePath(run.dataDir, run.idiomaActual).string()));
-    url.setFragment(QString::number(contexto));
-    return url.toString();
-}
-
-void MostrarAyuda(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas, int contexto) {
-    paginas.abrir(parent, direccionAyuda(run, contexto), 0);
+void MostrarAyuda(const Ejecucion& run, AperturaPaginas& paginas, int contexto) {
+    frmAyuda::mostrar(run, paginas, contexto);
 }
 
 bool AbrirComandoWeb(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas,
@@ -48,7 +42,8 @@ bool AbrirComandoWeb(QWidget* parent, const Ejecucion& run, AperturaPaginas& pag
 }
 
 void MostrarAcercaDe(QWidget* parent, const Ejecucion& run) {
-    frmAbout::mostrar(parent, run);
+    // F1 in it opens the help at the part about the program.
+    frmAbout::mostrar(parent, run)->setProperty(kPropiedadContextoAyuda, kAyudaAcercaDe);
 }
 
 int contextoAyudaDe(const QWidget* w) {

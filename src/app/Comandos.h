@@ -19,12 +19,9 @@ class AperturaPaginas;
 // window then reads message 102 again and refreshes its page list.
 void RecaptionarIdioma(Ejecucion& run);
 
-// The help document of IdiomaActual ("Tra/Tvl" + three letters + ".html"),
-// opened in the browser at the section of the context id.
-void MostrarAyuda(QWidget* parent, const Ejecucion& run, AperturaPaginas& paginas,
-                  int contexto = 100);
-// The address MostrarAyuda opens: a file URL with the context id as fragment.
-QString direccionAyuda(const Ejecucion& run, int contexto);
+// The help document of IdiomaActual ("Tra/Tvl" + three letters + ".html")
+// in the help window, at the section of the context id.
+void MostrarAyuda(const Ejecucion& run, AperturaPaginas& paginas, int contexto = 100);
 
 // The web commands "KRBWeb", "TVLWeb", "TVLWebFAQ", "Actualizaciones" and
 // "NvosProductos": the address, built now from IdiomaActual, opened with the
@@ -38,6 +35,13 @@ void MostrarAcercaDe(QWidget* parent, const Ejecucion& run);
 // The name of the dynamic property that gives a control its help context
 // id; F1 opens the help there (100 when no control up the chain has one).
 inline const char* const kPropiedadContextoAyuda = "contextoAyuda";
+// The help's sections by the windows they are about.
+inline constexpr int kAyudaPaginas = 200;    // the tree, the page list, details
+inline constexpr int kAyudaVentanas = 300;   // the browser windows
+inline constexpr int kAyudaProgramas = 400;  // the additional programs
+inline constexpr int kAyudaPreferencias = 600;
+inline constexpr int kAyudaBusqueda = 700;
+inline constexpr int kAyudaAcercaDe = 1000;
 int contextoAyudaDe(const QWidget* widget);
 
 }  // namespace tarvelo

@@ -10,6 +10,8 @@ std::string paginaProducto(std::string_view webBase, std::string_view idioma) {
 
 std::optional<std::string> direccionComandoWeb(std::string_view key, std::string_view webBase,
                                                std::string_view idioma, std::string_view version) {
+    if (webBase.empty())
+        return std::nullopt;
     const std::string p = paginaProducto(webBase, idioma);
     if (key == "KRBWeb")
         return std::string(webBase);

@@ -83,10 +83,12 @@ void esperarPintando(std::chrono::milliseconds ms, const std::function<bool()>& 
 class FiltroAyuda : public QObject {
   public:
     explicit FiltroAyuda(std::function<void(QWidget*, int)> ayuda) : ayuda_(std::move(ayuda)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
             return false;
-        ayuda_(QApplication::activeWindow(), contextoAyudaDe(QApplication::focusWidget()));
+        // The control the key went to tells the window it was pressed in.
+        auto* w = qobject_cast<QWidget*>(o);
+        ayuda_(QApplication::activeWindow(), contextoAyudaDe(w ? w : QApplication::focusWidget()));
         return true;
     }
 
@@ -123,7 +125,7 @@ Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialo
     paginas_ =
         fabrica ? fabrica(run_, dialogos_) : std::make_unique<AperturaPaginas>(run_, dialogos_);
     filtroAyuda_ = std::make_unique<FiltroAyuda>(
-        [this](QWidget* parent, int contexto) { MostrarAyuda(parent, run_, *paginas_, contexto); });
+        [this](QWidget*, int contexto) { MostrarAyuda(run_, *paginas_, contexto); });
     qApp->installEventFilter(filtroAyuda_.get());
 }
 
@@ -197,9 +199,13 @@ void Programa::atenderOtraInstancia() {
     if (platform::WindowSystem* propias = run_.ventanasPropias) {
         const auto id = propias->findWindow(kClaseVentanas, std::string_view(kTituloPpal));
         const auto info = id ? propias->window(id) : std::nullopt;
+        // A visible first instance comes forward, restored when minimised.
         if (info && info->visible) {
             if (info->minimised)
                 propias->sendSystemCommand(id, platform::SystemCommand::Restore);
+            propias->bringToTop(id);
+            // The requests reach the server before this process ends.
+            propias->topLevelWindows();
             return;
         }
     }
@@ -326,15 +332,20 @@ void Programa::abrirExeIniciales() {
 }
 
 void Programa::cargarPpal() {
+    // The browser windows an earlier run of the session left hidden are
+    // listed again, and those hidden now are kept for a later run.
+    // (Under sway the windows it hid keep a mark of sway's, see the backend.)
+    if (platform::X11WindowSystem* x11 = compositor_ ? nullptr : x11_->get())
+        x11->keepHiddenWindowsIn(sessionFile("hidden-windows", qgetenv("DISPLAY").toStdString()),
+                                 true);
     ppal_ = new frmPpal(run_, dialogos_, *paginas_, *menu_,
                         [this] { return exe_ ? exe_->procesos() : std::vector<std::uint32_t>{}; });
     ppal_->setAlDescargar([this](frmPpal& p) { descargar(p); });
     // Where F1 opens the help for the main window's lists.
-    const std::pair<const char*, int> contextos[] = {{"trvTareas", 200},
-                                                     {"lsvTareas", 200},
-                                                     {"txtDescrip", 200},
-                                                     {"txtUrl", 200},
-                                                     {"lsvResultados", 300}};
+    const std::pair<const char*, int> contextos[] = {
+        {"trvTareas", kAyudaPaginas},  {"lsvTareas", kAyudaPaginas},
+        {"txtDescrip", kAyudaPaginas}, {"txtUrl", kAyudaPaginas},
+        {"tlbWndSel", kAyudaVentanas}, {"lsvResultados", kAyudaVentanas}};
     for (const auto& c : contextos)
         if (auto* w = ppal_->findChild<QWidget*>(QLatin1String(c.first)))
             w->setProperty(kPropiedadContextoAyuda, c.second);
@@ -418,7 +429,7 @@ void Programa::mostrarExeIniciales() {
     frmExeIniciales* w = frmExeIniciales::mostrar(exeIniciales(), run_, dialogos_,
                                                   menu_ ? menu_->mnuExeIniciales : nullptr, ppal_);
     // F1 in it opens the help at the additional programs.
-    w->setProperty(kPropiedadContextoAyuda, 400);
+    w->setProperty(kPropiedadContextoAyuda, kAyudaProgramas);
 }
 
 void Programa::descargar(frmPpal& ppal) {

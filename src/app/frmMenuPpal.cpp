@@ -64,6 +64,10 @@ frmMenuPpal::frmMenuPpal(Ejecucion& run, Dialogos& dialogos, QWidget* parent)
         item(mnu_Ayud, QStringLiteral("mnu_Actualizaciones"), "0129", "Actualizaciones");
     mnu_NvosProductos =
         item(mnu_Ayud, QStringLiteral("mnu_NvosProductos"), "0130", "NvosProductos");
+    // Without a web site to open, the web entries are not offered.
+    const bool web = !run_.strWebBase.empty();
+    for (QAction* a : {mnu_Web->menuAction(), mnu_Actualizaciones, mnu_NvosProductos})
+        a->setVisible(web);
 
     // The pop-ups of the lists; the windows they serve connect these items.
     mnuTrvTareas = menu("mnuTrvTareas", this);

@@ -26,14 +26,19 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <utility>
 
 #include "app/Comandos.h"
 #include "app/frmMenuPpal.h"
 #include "browser/AperturaPaginas.h"
 #include "browser/Disponibilidad.h"
 #include "browser/VentanasPpal.h"
+#include "common/DataDir.h"
 #include "common/SafeFile.h"
 #include "import/ImportacionVentanas.h"
+#include "lang/CaptionFile.h"
+#include "lang/Languages.h"
+#include "lang/Messages.h"
 #include "lang/Textos.h"
 #include "programs/frmExeIniciales.h"
 #include "settings/frmConfig.h"
@@ -46,6 +51,7 @@
 #include "tree/frmDetalles.h"
 #include "window/DialogChrome.h"
 #include "window/Espera.h"
+#include "window/Globos.h"
 #include "window/ImagenSvg.h"
 #include "window/LayoutPpal.h"
 #include "window/Presion.h"
@@ -86,7 +92,8 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
       paginas_(paginas),
       menu_(menu),
       tareas_(run.dataDir / std::string(kTareasFile)),
-      tree_(tareas_.tree()) {
+      tree_(tareas_.tree()),
+      ventanasDePaginas_(sessionFile("page-windows", qgetenv("DISPLAY").toStdString())) {
     cargarRecursosApp();
     ImagenesArbol::inicializar();
     setObjectName(QStringLiteral("frmPpal"));
@@ -96,10 +103,19 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
     modeloArbol_ = new TaskTreeModel(tree_, this);
     modeloLista_ = new PageListModel(tree_, this);
     crearControles();
-    aplicarLayout();
     ventanas_ = new VentanasPpal({*this, [this] { VigilarPuntero(); },
                                   [this] { guardarPeriodico(); }, std::move(procesosDeInicio)},
                                  run_, dialogos_, lsvResultados_, tlbWndSel_);
+    // The window list's toolbar is as wide as its buttons need in the style
+    // at hand, so that none goes behind the overflow arrow; it keeps its
+    // distance from the right edge.
+    const QSize botones = tlbWndSel_->sizeHint();
+    controles_.tlbWndSel.width = twips::deX(botones.width());
+    controles_.tlbWndSel.height =
+        std::max(controles_.tlbWndSel.height, twips::deY(botones.height()));
+    controles_.tlbWndSel.left =
+        window::anchoNormal(controles_) - controles_.tlbWndSel.width - window::kMargenBarraVentanas;
+    aplicarLayout();
     // Tarvelo's own window is kept on top by the window system that has it
     // (X11, also under Xwayland), whichever commands the other windows.
     barra_ = new BarraPpal(*this, *this,
@@ -108,6 +124,7 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
     conectarMenus();
     arrastre_ = new ArrastreTareas(tareas_, *this, modeloArbol_, modeloLista_, trvTareas_,
                                    lsvTareas_, this);
+    globosSiempre(this);
 }
 
 frmPpal::~frmPpal() {
@@ -241,6 +258,13 @@ void frmPpal::crearControles() {
     lsvResultados_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lsvResultados_->setToolTip(QStringLiteral("0037"));
 
+    tmrEnPantalla_ = new QTimer(this);
+    tmrEnPantalla_->setSingleShot(true);
+    tmrEnPantalla_->setInterval(400);
+    connect(tmrEnPantalla_, &QTimer::timeout, this, &frmPpal::ponerEnPantalla);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        connect(s, &QScreen::geometryChanged, tmrEnPantalla_, qOverload<>(&QTimer::start));
+
     tmrTeclado_ = new QTimer(this);
     tmrTeclado_->setObjectName(QStringLiteral("tmrTeclado"));
     tmrTeclado_->setInterval(200);
@@ -295,6 +319,56 @@ void frmPpal::aplicarLayout() {
     lblUrl_->resize(
         std::max(lblUrl_->width(), twips::aPixelesX(c.tlbHerramientas.left - 60 - c.lblUrl.left)),
         lblUrl_->height());
+}
+
+// The screen a place of the window lies on: the one under its centre, else
+// under its top-left corner, else the primary one.
+QRect frmPpal::pantallaDe(const QRect& lugar) const {
+    const QScreen* s = QGuiApplication::screenAt(lugar.center());
+    if (!s)
+        s = QGuiApplication::screenAt(lugar.topLeft());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+// Where the window at that place lies whole on its screen: room for the
+// strip and, below it, the margin the extended window keeps.
+QPoint frmPpal::enPantalla(const QRect& lugar) const {
+    const QRect p = pantallaDe(lugar);
+    const window::Lugar l = window::dentroDePantalla(
+        {lugar.x(), lugar.y(), lugar.width(),
+         std::max(lugar.height(),
+                  twips::aPixelesY(window::kAltoContraido + window::kMargenInferior))},
+        {p.x(), p.y(), p.width(), p.height()});
+    return {l.left, l.top};
+}
+
+// After a move has settled (a drag of the strip, the window manager, a
+// change of screen): the window back whole on its screen and, extended, as
+// tall as its new place allows.
+void frmPpal::ponerEnPantalla() {
+    if (!isVisible() || isMinimized() || isMaximized() || barra_->estado().flgAnimando())
+        return;
+    const QRect g = geometry();
+    const QPoint lugar = enPantalla(QRect(g.topLeft(), QSize(g.width(), 1)));
+    if (lugar != g.topLeft())
+        move(lugar);
+    if (!barra_->estado().flgExtendido() || barra_->estado().flgAnchoTotal())
+        return;
+    const QRect p = pantallaDe(geometry());
+    const int alto = twips::aPixelesY(
+        std::max(twips::deY(p.y() + p.height() - lugar.y()) - window::kMargenInferior,
+                 int(window::kAltoContraido)));
+    if (alto != height())
+        resize(width(), alto);
+}
+
+void frmPpal::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A drag reports every step: the window is put right once it rests.
+    if (tmrEnPantalla_)
+        tmrEnPantalla_->start();
 }
 
 // The resize handler: the horizontal layout for the new width, then the
@@ -412,6 +486,28 @@ void frmPpal::conectar() {
     connect(lsvTareas_, &QTreeView::clicked, this, &frmPpal::clicFila);
     connect(lsvTareas_, &QTreeView::doubleClicked, this, &frmPpal::dobleClicLista);
     connect(txtDescrip_, &QLineEdit::textChanged, this, &frmPpal::cambioTxtDescrip);
+    // The box names the folder the page list shows, whatever listed it, and
+    // the list follows the tree's selection, whatever moved it.
+    connect(modeloLista_, &QAbstractItemModel::modelReset, this, &frmPpal::cajaSigueLista);
+    connect(modeloArbol_, &QAbstractItemModel::dataChanged, this, [this] { cajaSigueLista(); });
+    // The view moves the selection itself on keys, clicks and the removal of
+    // the selected node (then in the midst of the tree's change): the list
+    // follows once that is over, unless code has chosen a node since.
+    connect(trvTareas_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        // With a button held the user may be starting a drag: the list
+        // follows once the button is released (or the click is handled).
+        if (seleccionandoPorCodigo_ || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        const unsigned turno = ++turnoSeleccion_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, turno] {
+                const NodeId id = nodoSeleccionado();
+                if (turno == turnoSeleccion_ && id != kNoNode)
+                    seguirSeleccion(id, false);
+            },
+            Qt::QueuedConnection);
+    });
     connect(txtUrl_, &QLineEdit::textChanged, this,
             [this](const QString& t) { cmdIr_->setEnabled(!t.isEmpty()); });
     connect(cmdIr_, &QPushButton::clicked, this, &frmPpal::clicIr);
@@ -426,7 +522,8 @@ void frmPpal::conectar() {
     boton("Salir", [this] { ConfirmarSalida(); });
     boton("Buscar", [this] {
         barra_->contraerSiExtendida();
-        frmBuscar::mostrar(servicios(), menu_.mnuLsvBuscar);
+        frmBuscar::mostrar(servicios(), menu_.mnuLsvBuscar)
+            ->setProperty(kPropiedadContextoAyuda, kAyudaBusqueda);
     });
 
     for (QObject* o : {static_cast<QObject*>(trvTareas_), static_cast<QObject*>(lsvTareas_),
@@ -444,19 +541,22 @@ void frmPpal::Cargar() {
     aplicarDisponibilidad();
     nombresEstado_ = textos().LeerMensaje(102).mid(0, 3);
     CargarTareas();
-    lsvResultados_->setColumnWidth(1, 0);
     ListarDetalles(QStringLiteral("CR"));
     seleccionarNodo(tree_.root());
     trvTareas_->scrollTo(modeloArbol_->indexOf(tree_.root()));
-    txtDescrip_->setText(q(tree_.node(tree_.root()).text));
     QuitarMarco(this);
     DeshabilitarMenuSistema(this);
 
+    // The saved place, brought whole onto the screen when that has become
+    // smaller, or scaled, since it was saved.
     const PosVentana& pos = run_.posVentanas[POS_PPAL];
-    move(twips::aPixeles(pos.left, pos.top));
     lngAnchoNormal_ = window::anchoNormal(controles_);
-    const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
-    const int alto = static_cast<int>(twips::deY(pantalla.height()) - pos.top - 500);
+    const QPoint guardado = twips::aPixeles(pos.left, pos.top);
+    const QRect pantalla = pantallaDe(QRect(guardado, QSize(twips::aPixelesX(lngAnchoNormal_), 1)));
+    const QPoint lugar = enPantalla(QRect(guardado, QSize(twips::aPixelesX(lngAnchoNormal_), 1)));
+    move(lugar);
+    const int top = lugar.y() == guardado.y() ? pos.top : twips::deY(lugar.y());
+    const int alto = twips::deY(pantalla.y() + pantalla.height()) - top - window::kMargenInferior;
     resize(twips::aPixelesX(lngAnchoNormal_),
            twips::aPixelesY(std::max(alto, int(window::kAltoContraido))));
     AcomodarAlto(alto);
@@ -475,6 +575,10 @@ void frmPpal::Cargar() {
 
 bool frmPpal::CargarTareas() {
     const TareasLoad& carga = tareas_.cargar(textos().campoMensaje(109, 0).toStdString());
+    // A missing file is made at once, empty (an empty tree); a failure here
+    // shows at the first save, which tells it.
+    if (carga.missing)
+        saveFileAtomically(tareas_.store().file(), {});
     // The view takes over the expanded states that the file kept; the tree
     // already has them, so it is not marked changed.
     cargando_ = true;
@@ -569,7 +673,45 @@ void frmPpal::seleccionarNodo(NodeId id) {
     QModelIndex i = modeloArbol_->indexOf(id);
     if (!i.isValid())
         return;
+    seleccionandoPorCodigo_ = true;
     trvTareas_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    seleccionandoPorCodigo_ = false;
+    ++turnoSeleccion_;
+    seguirSeleccion(id, true);
+}
+
+// The page list and its box after the tree's selection moved to the node: a
+// node the list shows as a row (a row clicked, an entry just made, moved or
+// found) is selected there; any other folder is listed, any other page
+// listed with its folder. A selection the user moved in the tree always
+// lists the node as a click does.
+void frmPpal::seguirSeleccion(NodeId id, bool porCodigo) {
+    if (porCodigo && modeloLista_->rowOf(id) >= 0) {
+        seleccionarFilaDe(id);
+        return;
+    }
+    const TaskNode& n = tree_.node(id);
+    if (n.isPage()) {
+        listar(n.parent);
+        seleccionarFilaDe(id);
+    } else {
+        listar(id);
+    }
+    if (!porCodigo)
+        strNodoActual_ = q(n.key);
+}
+
+// The box shows the name of the listed folder, and only a change the user
+// makes in it renames that folder.
+void frmPpal::cajaSigueLista() {
+    const NodeId carpeta = modeloLista_->carpeta();
+    const QString nombre =
+        carpeta != kNoNode && tree_.contains(carpeta) ? q(tree_.node(carpeta).text) : QString();
+    if (txtDescrip_->text() == nombre)
+        return;
+    const bool antes = std::exchange(poniendoCaja_, true);
+    txtDescrip_->setText(nombre);
+    poniendoCaja_ = antes;
 }
 
 QString frmPpal::claveNodoSeleccionado() const {
@@ -608,17 +750,7 @@ void frmPpal::seleccionarFilaDe(NodeId id) {
 }
 
 void frmPpal::clicNodo(NodeId id) {
-    const TaskNode& n = tree_.node(id);
-    if (n.isPage()) {
-        NodeId padre = n.parent;
-        txtDescrip_->setText(q(tree_.node(padre).text));
-        listar(padre);
-        seleccionarFilaDe(id);
-    } else {
-        txtDescrip_->setText(q(n.text));
-        listar(id);
-    }
-    strNodoActual_ = q(n.key);
+    seguirSeleccion(id, false);
 }
 
 void frmPpal::CliquearNodo(const QString& clave) {
@@ -637,11 +769,7 @@ void frmPpal::cambioCheck(NodeId id, bool checked) {
     checkEnEsteClic_ = true;
     seleccionarNodo(id);
     TildarRama(id, checked, checked ? IMG_PAGINA_MARCADA : IMG_PAGINA);
-    const TaskNode& n = tree_.node(id);
-    NodeId carpeta = n.isPage() ? n.parent : id;
-    txtDescrip_->setText(q(tree_.node(carpeta).text));
-    listar(carpeta);
-    strNodoActual_ = q(n.key);
+    seguirSeleccion(id, false);
 }
 
 void frmPpal::clicFila(const QModelIndex& index) {
@@ -706,12 +834,8 @@ void frmPpal::mostrarNodo(NodeId nodo) {
 }
 
 void frmPpal::cambioTxtDescrip(const QString& texto) {
-    NodeId id = nodoSeleccionado();
-    if (id == kNoNode)
-        return;
-    const TaskNode& n = tree_.node(id);
-    NodeId carpeta = n.isPage() ? n.parent : id;
-    if (carpeta == kNoNode)
+    const NodeId carpeta = modeloLista_->carpeta();
+    if (poniendoCaja_ || carpeta == kNoNode || !tree_.contains(carpeta))
         return;
     const std::string nuevo = texto.toStdString();
     if (tree_.node(carpeta).text != nuevo)
@@ -736,6 +860,14 @@ bool frmPpal::eventFilter(QObject* watched, QEvent* event) {
         return teclaArbolOLista(static_cast<QKeyEvent*>(event));
     if (esPresion(event) && watched == trvTareas_->viewport())
         return presionArbol(static_cast<QMouseEvent*>(event));
+    if (tipo == QEvent::MouseButtonRelease && watched == trvTareas_->viewport())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const NodeId id = nodoSeleccionado(); id != kNoNode)
+                    seguirSeleccion(id, false);
+            },
+            Qt::QueuedConnection);
     if (esPresion(event) && watched == lsvTareas_->viewport())
         return presionLista(static_cast<QMouseEvent*>(event));
     if (watched == txtDescrip_ && tipo == QEvent::KeyPress) {
@@ -858,6 +990,7 @@ void frmPpal::Nueva(const QString& tipo, const QString& nombre) {
         return;
     }
     auto* d = new frmDetalles(servicios());
+    d->setProperty(kPropiedadContextoAyuda, kAyudaPaginas);
     d->Accion = QStringLiteral("Alta");
     d->TipoACrear = tipo;
     d->cargar(nombre);
@@ -884,6 +1017,7 @@ void frmPpal::Editar() {
     }
     barra_->contraerSiExtendida();
     auto* d = new frmDetalles(servicios());
+    d->setProperty(kPropiedadContextoAyuda, kAyudaPaginas);
     d->Accion = QStringLiteral("Edición");
     d->TipoACrear = q(n.key.substr(0, 1));
     d->ClaveSel = q(tree_.node(n.parent).key);
@@ -923,16 +1057,14 @@ bool frmPpal::Eliminar(bool flgEmiteMsg) {
                               QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
-    const bool pagina = n.isPage();
     const bool raiz = id == tree_.root();
     tree_.remove(id);
+    // The view selects a neighbour of the removed node; the list follows it.
     if (raiz) {
         NodeId r = tree_.addRoot(std::string(kClaveRaiz),
                                  textos().campoMensaje(109, 0).toStdString(), IMG_RAIZ);
         seleccionarNodo(r);
     }
-    if (!pagina)
-        listar(kNoNode);
     return true;
 }
 
@@ -980,11 +1112,34 @@ void frmPpal::LanzarPorMenu() {
 }
 
 void frmPpal::AbrirPaginasMarcadas() {
+    // A page whose window is still there is brought to the front, not
+    // opened a second time; so many pages at once are asked for first.
+    const std::vector<platform::WindowInfo> listadas = run_.windowSystem
+                                                           ? run_.windowSystem->topLevelWindows()
+                                                           : std::vector<platform::WindowInfo>{};
     std::vector<std::string> claves;
+    std::vector<platform::WindowId> abiertas;
     for (NodeId id : tree_.collectionOrder()) {
         const TaskNode& n = tree_.node(id);
-        if (n.isPage() && n.checked)
+        if (!n.isPage() || !n.checked)
+            continue;
+        if (const auto v = ventanasDePaginas_.ventanaDe(n.key, listadas, run_.claseNavegador))
+            abiertas.push_back(v);
+        else
             claves.push_back(n.key);
+    }
+    if (claves.size() > kMaxPaginasSinPreguntar) {
+        const Textos t = textos();
+        if (dialogos_.mostrar(this, QMessageBox::Question,
+                              t.campoMensaje(141, 0).arg(claves.size()), t.campoMensaje(141, 1),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    for (platform::WindowId v : abiertas) {
+        if (run_.windowSystem->isMinimised(v))
+            run_.windowSystem->sendSystemCommand(v, platform::SystemCommand::Restore);
+        run_.windowSystem->bringToTop(v);
     }
     for (const std::string& clave : claves) {
         if (descargado_)
@@ -994,7 +1149,13 @@ void frmPpal::AbrirPaginasMarcadas() {
             continue;
         SetHora_Tag(q(clave));
         const std::string& t = tree_.node(id).tag;
-        paginas_.abrir(this, q(std::string(tag::address(t))), tag::windowState(t));
+        paginas_.abrir(this, q(std::string(tag::address(t))), tag::windowState(t),
+                       [this, guardia = QPointer<frmPpal>(this), clave](platform::WindowId v) {
+                           if (!guardia || !run_.windowSystem)
+                               return;
+                           if (const auto w = run_.windowSystem->window(v))
+                               ventanasDePaginas_.anotar(clave, *w);
+                       });
         // The pause lets the browser come up; the window keeps painting but
         // takes no input meanwhile. A close meanwhile ends the run of pages.
         pausaEntrePaginas();
@@ -1068,14 +1229,20 @@ void frmPpal::Submenues(const QString& clave) {
     } else if (clave == u"ExportarBookmarks") {
         ExportarBookmarks(servicios());
     } else if (clave == u"Idioma") {
+        // The pass puts the caption of the folder-name box into it; that
+        // renames nothing.
+        const bool antes = std::exchange(poniendoCaja_, true);
         RecaptionarIdioma(run_);
+        poniendoCaja_ = antes;
+        raizSigueIdioma();
         aplicarDisponibilidad();
         refrescarTrasIdioma();
     } else if (clave == u"Ayuda") {
-        MostrarAyuda(this, run_, paginas_);
+        MostrarAyuda(run_, paginas_);
     } else if (clave == u"Preferencias") {
         // F1 in it opens the help at the preferences.
-        frmConfig::mostrar(run_, dialogos_, this)->setProperty(kPropiedadContextoAyuda, 600);
+        frmConfig::mostrar(run_, dialogos_, this)
+            ->setProperty(kPropiedadContextoAyuda, kAyudaPreferencias);
     } else if (clave == u"AcercaDe") {
         MostrarAcercaDe(this, run_);
     } else {
@@ -1111,9 +1278,39 @@ void frmPpal::refrescarTrasIdioma() {
     mostrarNodo(id);
 }
 
+// The root follows the language only while its name is still one that a
+// language gives it (caption 0038, message 109); a name the user gave it stays.
+void frmPpal::raizSigueIdioma() {
+    const NodeId raiz = tree_.root();
+    if (raiz == kNoNode)
+        return;
+    const std::string& nombre = tree_.node(raiz).text;
+    bool propio = false;
+    for (const std::string& idioma : lang::listLanguages(run_.dataDir)) {
+        const auto caption = lang::CaptionFile::load(run_.dataDir, idioma).lookup("0038");
+        const auto mensaje = lang::LeerMensaje(run_.dataDir, idioma, 109);
+        propio = propio || (caption.encontrado && caption.campo(0) == nombre) ||
+                 (mensaje.encontrado && mensaje.campo(0) == nombre);
+    }
+    const auto nuevo = lang::CaptionFile::load(run_.dataDir, run_.idiomaActual).lookup("0038");
+    if (propio && nuevo.encontrado && !nuevo.campo(0).empty())
+        tree_.setText(raiz, nuevo.campo(0));
+}
+
 void frmPpal::ConfirmarSalida() {
-    if (dialogos_.pregunta(this, textos().campoMensaje(7, 0), textos().campoMensaje(7, 1)) ==
-        QMessageBox::Yes)
+    QString texto = textos().campoMensaje(7, 0);
+    // Browser windows left hidden at exit stay hidden: the question says so.
+    if (run_.dicOpciones("optFinHPag") == "1") {
+        int ocultas = 0;
+        for (const browser::FilaVentana& f : ventanas_->seguimiento().filas()) {
+            const browser::EstadoOculta* e = ventanas_->seguimiento().estado(f.ventana);
+            if (e && e->tvl)
+                ++ocultas;
+        }
+        if (ocultas > 0)
+            texto = textos().campoMensaje(140, 0).arg(ocultas) + QStringLiteral("\n\n") + texto;
+    }
+    if (dialogos_.pregunta(this, texto, textos().campoMensaje(7, 1)) == QMessageBox::Yes)
         close();
 }
 
@@ -1129,12 +1326,14 @@ void frmPpal::closeEvent(QCloseEvent* event) {
         descargado_ = true;
         tmrTeclado_->stop();
         hide();
-        if (detalles_)
-            detalles_->close();
+        // An open details window goes with the other windows, after the
+        // layout file is written: the file keeps its previous place.
         if (alDescargar_)
             alDescargar_(*this);
         else
             GuardarTareas();
+        if (detalles_)
+            detalles_->close();
     }
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "browser/VentanasDePaginas.h"
 #include "lang/Textos.h"
 #include "lang/TraducirForm.h"
 #include "settings/Ejecucion.h"
@@ -86,7 +87,11 @@ class frmPpal : public QWidget,
     void abrirDireccion(const QString& direccion, int digito) override;
     void pausaEntrePaginas() override;
     void LanzarPorMenu();
+    // Every ticked page: one whose window is still open comes to the front,
+    // the others open, after a question when they are more than
+    // kMaxPaginasSinPreguntar.
     void AbrirPaginasMarcadas();
+    static constexpr std::size_t kMaxPaginasSinPreguntar = 20;
 
     // --- commands and exit ---------------------------------------------------
     void Submenues(const QString& clave);
@@ -145,6 +150,7 @@ class frmPpal : public QWidget,
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void crearControles();
@@ -163,6 +169,8 @@ class frmPpal : public QWidget,
     void alExpandir(const QModelIndex& index);
     void alContraer(const QModelIndex& index);
     void cambioTxtDescrip(const QString& texto);
+    void seguirSeleccion(NodeId id, bool porCodigo);
+    void cajaSigueLista();
     void mostrarMenuArbol(NodeId id, const QPoint& global);
     void mostrarMenuLista(const QPoint& global);
     void abrirPagina(NodeId id);
@@ -170,8 +178,12 @@ class frmPpal : public QWidget,
     void clicBrowse();
     void refrescarTrasIdioma();
     void aplicarDisponibilidad();
+    void raizSigueIdioma();
     void listar(NodeId carpeta);
     void avisarDanio();
+    QRect pantallaDe(const QRect& lugar) const;
+    QPoint enPantalla(const QRect& lugar) const;
+    void ponerEnPantalla();
     void guardarPeriodico();
     void avisarGuardadoFallido(const SaveResult& r);
     QString rutaCarpeta(NodeId id) const;
@@ -184,6 +196,8 @@ class frmPpal : public QWidget,
     frmMenuPpal& menu_;
     Tareas tareas_;
     TaskTree& tree_;
+    // The browser windows the ticked pages opened in, for the session.
+    browser::VentanasDePaginas ventanasDePaginas_;
     std::function<void(frmPpal&)> alDescargar_;
     int lngAnchoNormal_ = 0;
     // Ordering of a folder's children when the view expands it is allowed.
@@ -196,6 +210,9 @@ class frmPpal : public QWidget,
     PageListModel* modeloLista_ = nullptr;
     QPointer<frmDetalles> detalles_;
     bool checkEnEsteClic_ = false;
+    bool seleccionandoPorCodigo_ = false;  // seleccionarNodo is moving the selection
+    bool poniendoCaja_ = false;            // the box is being set, not typed in
+    unsigned turnoSeleccion_ = 0;          // counts the selection's moves
     bool descargado_ = false;
     bool guardadoFallido_ = false;   // the last periodic save failed and was told
     bool avisandoGuardado_ = false;  // its box is open
@@ -221,6 +238,7 @@ class frmPpal : public QWidget,
     QToolBar* tlbWndSel_ = nullptr;
     QTreeWidget* lsvResultados_ = nullptr;
     QTimer* tmrTeclado_ = nullptr;
+    QTimer* tmrEnPantalla_ = nullptr;  // a move has settled
     QObject* cdgBrowse_ = nullptr;
     window::ControlesPpal controles_ = window::disenioPpal();
 };

@@ -68,6 +68,9 @@ void SeguimientoVentanas::actualizar(std::string_view claseNavegador, std::strin
                 fila.icono = ICONO_VISIBLE;
                 dicEstado_.erase(r.ventana);
             } else {
+                // Hidden by Tarvelo in an earlier run: as if hidden now.
+                if (r.retenida && !dicEstado_.count(r.ventana))
+                    marcarTvl(r.ventana);
                 if (tratarInvisible(r.ventana, accion))
                     ++actuadas;
                 fila.icono = ICONO_OCULTA;

@@ -23,7 +23,7 @@ std::vector<RegistroVentana> ListarVentanasNavegador(platform::WindowSystem& win
     for (const auto& w : windows.topLevelWindows()) {
         if (!claseCoincide(w.className, clase))
             continue;
-        out.push_back({w.title, w.visible ? "V" : "I", w.id, w.pid, 0});
+        out.push_back({w.title, w.visible ? "V" : "I", w.id, w.pid, 0, w.heldHidden});
     }
     return out;
 }

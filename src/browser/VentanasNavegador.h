@@ -16,6 +16,7 @@ struct RegistroVentana {
     platform::WindowId ventana = 0;
     std::uint32_t pid = 0;
     std::uint32_t hilo = 0;  // no thread ids on X11
+    bool retenida = false;   // hidden by an earlier run of Tarvelo, and still hidden
 };
 
 // A window's class as it is compared: cut at the first NUL and at 100

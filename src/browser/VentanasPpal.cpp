@@ -46,16 +46,17 @@ class SinVentanas : public platform::WindowSystem {
     bool takeRevealKeyPress() override { return false; }
 };
 
-// The six buttons of tlbWndSel: each passes its own key.
+// The six buttons of tlbWndSel: each passes its own key and says, in its
+// tooltip, that it acts on the selected rows.
 struct BotonVentanas {
     const char* clave;
     const char* tip;
     const char* icono;
 };
 constexpr BotonVentanas kBotones[] = {
-    {"Minimizar", "0024", "mini-5.svg"},         {"Maximizar", "0026", "mini-6.svg"},
-    {"Restaurar", "0023", "mini-7.svg"},         {"Ocultar", "0025", "mini-8.svg"},
-    {"Mostrar", nullptr, "ventana-visible.svg"}, {"Cerrar", "0027", "mini-9.svg"},
+    {"Minimizar", "0053", "mini-5.svg"},        {"Maximizar", "0054", "mini-6.svg"},
+    {"Restaurar", "0055", "mini-7.svg"},        {"Ocultar", "0056", "mini-8.svg"},
+    {"Mostrar", "0057", "ventana-visible.svg"}, {"Cerrar", "0058", "mini-9.svg"},
 };
 
 }  // namespace
@@ -92,16 +93,18 @@ VentanasPpal::VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos, 
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] { comandos_.TraerAlFrente(); });
 
     barra->setIconSize(QSize(16, 16));
+    barra->setMovable(false);
     for (const BotonVentanas& b : kBotones) {
         QAction* a = barra->addAction(
             QIcon(QStringLiteral(":/tarvelo/img/") + QLatin1String(b.icono)), QString());
         a->setObjectName(QLatin1String(b.clave));
-        if (b.tip)
-            a->setToolTip(QLatin1String(b.tip));
+        a->setToolTip(QLatin1String(b.tip));
         const std::string clave = b.clave;
         botones_.emplace_back(clave, a);
         connect(a, &QAction::triggered, this, [this, clave] { comandos_.ComandoVentanas(clave); });
     }
+    // Its handle is hidden: the second column holds the window's id.
+    lista_->setColumnHidden(1, true);
 }
 
 VentanasPpal::~VentanasPpal() {

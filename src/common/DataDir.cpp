@@ -62,4 +62,26 @@ fs::path findTraFile(const fs::path& dataDir, const std::string& name) {
     return own;
 }
 
+std::filesystem::path sessionFile(std::string_view name, std::string_view display) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return {};
+    // host:number.screen: the screen is left out, the windows are the server's.
+    const std::size_t colon = display.rfind(':');
+    if (colon != std::string_view::npos) {
+        const std::size_t dot = display.find('.', colon);
+        if (dot != std::string_view::npos)
+            display = display.substr(0, dot);
+    }
+    std::string key;
+    for (char c : display) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                           (c >= 'a' && c <= 'z') || c == '.' || c == '-';
+        key += plain ? c : '_';
+    }
+    while (!key.empty() && key.front() == '_')
+        key.erase(key.begin());
+    return std::filesystem::path(runtime) / "tarvelo" / (std::string(name) + "-" + key);
+}
+
 }  // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Where Tarvelo's files live: the user's data directory (the files that
 // change) and the read-only supplied files (language files, help, Tera,
@@ -24,5 +25,11 @@ std::filesystem::path suppliedDirectory();
 // A file of "Tra": looked up in the data directory first, then among the
 // supplied files. Returns the data directory's path when neither has it.
 std::filesystem::path findTraFile(const std::filesystem::path& dataDir, const std::string& name);
+
+// A file kept for the desktop session: $XDG_RUNTIME_DIR/tarvelo/ + name + "-"
+// + the display ("hidden-windows-0" for ":0" and ":0.0"), since window ids
+// mean nothing on another display or in another session. Empty when
+// $XDG_RUNTIME_DIR is not set: then nothing is kept.
+std::filesystem::path sessionFile(std::string_view name, std::string_view display);
 
 }  // namespace tarvelo

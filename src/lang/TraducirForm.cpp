@@ -201,7 +201,11 @@ class Traductor {
                 continue;
             const QString id =
                 asegurarId(a, a->toolTip(), [a](const QString& v) { a->setToolTip(v); });
-            a->setToolTip(campo(buscar(id), 0));
+            // The text names the button where the toolbar shows it in words:
+            // in its overflow menu, when the toolbar is too narrow.
+            const QString texto = campo(buscar(id), 0);
+            a->setToolTip(texto);
+            a->setText(texto);
         }
     }
 

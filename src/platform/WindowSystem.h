@@ -22,8 +22,10 @@ struct WindowInfo {
     std::string title;
     bool visible = false;  // managed (normal or minimised); false when withdrawn
     bool minimised = false;
-    bool maximised = false;
     std::uint32_t pid = 0;  // 0 when unknown
+    // Hidden by an earlier run of Tarvelo in this desktop session, and hidden still.
+    bool heldHidden = false;
+    bool maximised = false;
 };
 
 enum class SystemCommand { Minimize, Maximize, Restore };

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -100,6 +101,8 @@ void frmDetalles::crearControles() {
     auto multilinea = [this](const char* name, int l, int t, int w, int h) {
         auto* p = new QPlainTextEdit(this);
         p->setObjectName(QString::fromUtf8(name));
+        // Tab goes on to the next box, as in every other box of the window.
+        p->setTabChangesFocus(true);
         p->setGeometry(twips::aPixeles(l, t, w, h));
         p->installEventFilter(this);
         connect(p, &QPlainTextEdit::textChanged, this, [this, p] {
@@ -120,8 +123,17 @@ void frmDetalles::crearControles() {
     trv_->setToolTip(QStringLiteral("0261"));
     trv_->setItemDelegate(new DelegadoCopia(trv_));
     trv_->setGeometry(twips::aPixeles(120, 780, 2900, 4380));
-    connect(trv_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { clicArbol(item); });
+    // The folder is chosen by a click or by moving the selection with the
+    // keys; only a click sends the focus on to the name.
+    connect(trv_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> sel = trv_->selectedItems();
+        if (!sel.isEmpty())
+            elegirCarpeta(sel.first());
+    });
+    connect(trv_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        elegirCarpeta(item);
+        txtNombre_->setFocus();
+    });
     connect(trv_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
         const int exp = item->data(0, kExpandidaRol).toInt();
         if (exp > 0)
@@ -147,7 +159,12 @@ void frmDetalles::crearControles() {
     label("lblObs", "0256", 3150, 3540, 3780);
     txtObs_ = multilinea("txtObs", 3150, 3750, 3780, 780);
     label("lblUltimaVisita", "0257", 120, 5320, 1200);
-    lblUltimaVisitaDat_ = new QLabel(this);
+    // A new entry's texts: hints in the boxes, and the last visit it is saved with.
+    txtNombre_->setText(QStringLiteral("0070"));
+    txtDescrip_->setPlainText(QStringLiteral("0071"));
+    txtClaves_->setText(QStringLiteral("0072"));
+    txtObs_->setPlainText(QStringLiteral("0073"));
+    lblUltimaVisitaDat_ = new QLabel(QStringLiteral("0074"), this);
     lblUltimaVisitaDat_->setObjectName(QStringLiteral("lblUltimaVisitaDat"));
     lblUltimaVisitaDat_->setGeometry(twips::aPixeles(1350, 5320, 3000, 210));
     lblTamano_ = label("lblTamaño", "0260", 3150, 4650, 1500);
@@ -175,6 +192,16 @@ void frmDetalles::crearControles() {
 
 void frmDetalles::cargar(const QString& direccion) {
     TraducirForm(this, s_.run);
+    // The boxes show their texts as hints while they are empty: a hint is
+    // never saved as the entry's own text.
+    for (QLineEdit* e : {txtNombre_, txtClaves_}) {
+        e->setPlaceholderText(e->text());
+        e->clear();
+    }
+    for (QPlainTextEdit* p : {txtDescrip_, txtObs_}) {
+        p->setPlaceholderText(p->toPlainText());
+        p->clear();
+    }
     trv_->setCursor(QCursor(ImagenesArbol::imagen(6).pixmap(32, 32), 2, 2));
     const bool alta = Accion != u"Edición";
     if (alta)
@@ -252,14 +279,13 @@ QString frmDetalles::rutaEnCopia(QTreeWidgetItem* item) const {
     return partes.join(QLatin1Char('\\'));
 }
 
-void frmDetalles::clicArbol(QTreeWidgetItem* item) {
+void frmDetalles::elegirCarpeta(QTreeWidgetItem* item) {
     if (!item)
         return;
     if (item->data(0, kClaveRol).toString().startsWith(QLatin1Char('P')) && item->parent())
         item = item->parent();
     txtCarpetaSel_->setText(rutaEnCopia(item));
     ClaveSel = item->data(0, kClaveRol).toString();
-    txtNombre_->setFocus();
 }
 
 void frmDetalles::llenarDesdeNodo(NodeId id, const QString& rutaPadre) {
@@ -277,7 +303,9 @@ void frmDetalles::llenarDesdeNodo(NodeId id, const QString& rutaPadre) {
     const int estado = q(campo(5)).trimmed().toInt(&ok);
     if (ok && estado >= 0 && estado < cmbTamano_->count())
         cmbTamano_->setCurrentIndex(estado);
+    // The edited entry is shown selected; its place stays the chosen folder.
     if (QTreeWidgetItem* i = items_.value(ClaveActual)) {
+        const QSignalBlocker bloqueo(trv_);
         trv_->setCurrentItem(i);
         trv_->scrollToItem(i);
     }

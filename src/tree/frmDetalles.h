@@ -57,7 +57,8 @@ class frmDetalles : public QWidget {
 
   private:
     void crearControles();
-    void clicArbol(QTreeWidgetItem* item);
+    // The folder of the item (the page's folder for a page) holds the entry.
+    void elegirCarpeta(QTreeWidgetItem* item);
     QString rutaEnCopia(QTreeWidgetItem* item) const;
     QTreeWidgetItem* copiar(NodeId id, bool soloCarpetas);
     void avisarCampo(QWidget* campo, const QString& texto);

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "lang/TraducirForm.h"
 #include "platform/WindowSystem.h"
 #include "window/DialogChrome.h"
 #include "window/ImagenSvg.h"
@@ -327,6 +328,8 @@ void BarraPpal::aplicarAspecto() {
                                                           : QStringLiteral("imgMaximizar"));
     imgControls_[2]->setImagen(maxRest->imagen());
     imgControls_[2]->setToolTip(maxRest->toolTip());
+    // The caption id goes with the tooltip, so a language switch keeps it.
+    imgControls_[2]->setProperty(kPropiedadTag, maxRest->property(kPropiedadTag));
     if (!a.control0Visible)
         imgControls_[0]->hide();
 }

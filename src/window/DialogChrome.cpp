@@ -1,13 +1,16 @@
 #include "window/DialogChrome.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "window/ImagenSvg.h"
+#include "window/LayoutPpal.h"
 #include "window/Twips.h"
 
 namespace tarvelo {
@@ -149,6 +152,18 @@ void DialogChrome::cargar() {
         opciones_.posVentana < int(opciones_.posiciones->size())) {
         const PosVentana& p = (*opciones_.posiciones)[std::size_t(opciones_.posVentana)];
         objetivo_ = twips::aPixeles(p.left, p.top);
+        // A place the screen no longer has (it is smaller, or scaled, since
+        // the place was saved) is brought in, so the whole window shows.
+        const QScreen* s = QGuiApplication::screenAt(*objetivo_);
+        if (!s)
+            s = QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect g = s->geometry();
+            const window::Lugar l = window::dentroDePantalla(
+                {objetivo_->x(), objetivo_->y(), dialog_->width(), dialog_->height()},
+                {g.x(), g.y(), g.width(), g.height()});
+            objetivo_ = QPoint(l.left, l.top);
+        }
         dialog_->move(*objetivo_);
     }
     dialog_->raise();

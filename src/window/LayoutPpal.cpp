@@ -1,5 +1,6 @@
 #include "window/LayoutPpal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvelo::window {
@@ -83,7 +84,7 @@ bool acomodarPpal(ControlesPpal& c, const GeometriaPpal& g) {
     c.lsvTareas.left = c.txtDescrip.left;
     c.lsvTareas.width = c.txtDescrip.width;
 
-    c.tlbWndSel.left = w - c.tlbWndSel.width - 270;
+    c.tlbWndSel.left = w - c.tlbWndSel.width - kMargenBarraVentanas;
     c.lsvResultados.width = w - 45;
     c.lsvResultadosColumna1 = c.lsvResultados.width - 100;
 
@@ -109,6 +110,13 @@ void AcomodarAlto(ControlesPpal& c, int h) {
     c.tlbWndSel.top = c.lsvResultados.top - c.tlbWndSel.height - 60;
     const int u = c.tlbWndSel.top - 30 - c.lsvTareas.top;
     c.lsvTareas.height = u > 0 ? u : 0;
+}
+
+Lugar dentroDePantalla(const Lugar& ventana, const Lugar& pantalla) {
+    Lugar l = ventana;
+    l.left = std::max(std::min(l.left, pantalla.right() - l.width), pantalla.left);
+    l.top = std::max(std::min(l.top, pantalla.bottom() - l.height), pantalla.top);
+    return l;
 }
 
 std::optional<int> MostrarMiniTB(const ControlesPpal& c, int x) {

@@ -59,6 +59,8 @@ inline constexpr int kAltoContraido = 270;   // the title strip alone
 inline constexpr int kMargenInferior = 500;  // kept free above the screen's bottom
 inline constexpr int kTopArbol = 1035;
 inline constexpr int kTopLista = 1320;
+// Between the window list's toolbar and the window's right edge.
+inline constexpr int kMargenBarraVentanas = 270;
 
 // Every control at its design place: the layout for the normal width.
 ControlesPpal disenioPpal();
@@ -75,6 +77,11 @@ bool acomodarPpal(ControlesPpal& c, const GeometriaPpal& g);
 // The vertical layout for a window height h: the task tree, the results list,
 // its toolbar and the page list share the height; no height goes below 0.
 void AcomodarAlto(ControlesPpal& c, int h);
+
+// Where a window of that place's size lies whole on the screen: moved in
+// from each edge it crosses. On a screen smaller than the window its left
+// and top edges stay on the screen. Any unit, as long as both agree.
+Lugar dentroDePantalla(const Lugar& ventana, const Lugar& pantalla);
 
 // The mini-toolbar icon whose span holds x, measured from the left edge of
 // the title picture; nothing between icons and beyond them.

@@ -28,6 +28,7 @@
 
 #include "app/Comandos.h"
 #include "app/Programa.h"
+#include "app/frmAyuda.h"
 #include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/AperturaPaginas.h"
@@ -363,6 +364,17 @@ class AppWidgetTest : public QObject {
         d.close();
         QCOMPARE(run.posVentanas[POS_BUSCAR].left, twips::deX(fin.x()));
         QCOMPARE(run.posVentanas[POS_BUSCAR].top, twips::deY(fin.y()));
+
+        // A saved place beyond the screen is brought in: the whole window shows.
+        run.posVentanas[POS_BUSCAR] = {40000, 60000};
+        QDialog lejos;
+        lejos.setObjectName(s("frmLejos"));
+        lejos.resize(300, 200);
+        DialogChrome::crear(&lejos, {POS_BUSCAR, true, true, {30, 30}, &run.posVentanas})->cargar();
+        lejos.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lejos, 30000));
+        const QRect pantalla = lejos.screen()->geometry();
+        QVERIFY(esperar([&] { return pantalla.contains(lejos.geometry()); }));
     }
 
     void languageSwitchRecaptionsAndClosesTheOtherWindows() {
@@ -390,19 +402,38 @@ class AppWidgetTest : public QObject {
                 about = w;
         QVERIFY(about && about->isVisible());
 
-        const int english = p.menu()->mnu_Idioma.indexOf(
-            *std::find_if(p.menu()->mnu_Idioma.begin(), p.menu()->mnu_Idioma.end(),
-                          [](QAction* a) { return a->text() == s("English"); }));
-        p.menu()->cambiarIdioma(english);
+        // Maximised, the window's button says "restore".
+        auto* maxRest = ppal->findChild<QWidget*>(s("imgControls(2)"));
+        ppal->barra()->clicControl(2);
+        QCOMPARE(maxRest->toolTip(), s("Restaurar"));
+
+        auto idioma = [&](const char* nombre) {
+            const auto& items = p.menu()->mnu_Idioma;
+            return int(std::find_if(items.begin(), items.end(),
+                                    [&](QAction* a) { return a->text().startsWith(s(nombre)); }) -
+                       items.begin());
+        };
+        p.menu()->cambiarIdioma(idioma("English"));
 
         QCOMPARE(run.idiomaActual, std::string("English"));
+        // The root's name was the language's own: it follows the language.
         QCOMPARE(QString::fromStdString(tree.node(tree.root()).text), s("My pages"));
         QCOMPARE(QString::fromStdString(tree.node(tree.find("C2")).text), s("Sub"));
         QCOMPARE(ppal->claveNodoSeleccionado(), s("C2"));
+        QCOMPARE(ppal->findChild<QLineEdit*>(s("txtDescrip"))->text(), s("Sub"));
+        QCOMPARE(maxRest->toolTip(), s("Restore"));
+        ppal->barra()->clicControl(2);
+        QCOMPARE(maxRest->toolTip(), s("Maximise"));
         QCOMPARE(salir->toolTip(), s("Exit"));
         QCOMPARE(p.menu()->mnu_NvaP->text(), s("New page"));
         QCOMPARE(ppal->windowTitle(), s("Tarvelo"));
         QVERIFY(esperar([&] { return !about || !about->isVisible(); }));
+
+        // A name the user gave the root stays through a switch.
+        tree.setText(tree.root(), "Mis favoritos");
+        p.menu()->cambiarIdioma(idioma("Español"));
+        QCOMPARE(run.idiomaActual, std::string("Español"));
+        QCOMPARE(QString::fromStdString(tree.node(tree.root()).text), s("Mis favoritos"));
     }
 
     void firstStartSpeaksTheDesktopsLanguageAndSoDoQtsDialogs() {
@@ -498,12 +529,29 @@ class AppWidgetTest : public QObject {
         q.cargarPpal();
         QVERIFY(QTest::qWaitForWindowExposed(q.ppal(), 30000));
         const QPoint at = q.ppal()->pos();
+        // A details window still open at exit keeps the place it had when
+        // it was last closed, however the user moved it since.
+        const PosVentana dtl = q.run().posVentanas[POS_DETALLES];
+        q.ppal()->Nueva(s("P"), QString());
+        frmDetalles* d = q.ppal()->detalles();
+        QVERIFY(QTest::qWaitForWindowExposed(d, 30000));
+        const QPoint antes = d->pos();
+        QWidget* titulo = d->findChild<QWidget*>(s("imgTitulo"));
+        const QPoint desde = titulo->mapToGlobal(QPoint(60, titulo->height() / 2));
+        auto n = [](int v) { return QString::number(v); };
+        xdotool({s("mousemove"), n(desde.x()), n(desde.y()), s("mousedown"), s("1"), s("mousemove"),
+                 n(desde.x() + 30), n(desde.y() + 20), s("mousemove"), n(desde.x() + 70),
+                 n(desde.y() + 50), s("mouseup"), s("1")});
+        QVERIFY(esperar([&] { return d->pos() != antes; }));
         q.ppal()->close();
         QVERIFY(dialogos.cajas.empty());
         const std::string ini = home_.read("Tvl.ini");
         const std::string ppl = "[Ppl]=" + std::to_string(twips::deY(at.y())) + ";" +
                                 std::to_string(twips::deX(at.x())) + "\r\n";
         QVERIFY2(ini.find(ppl) != std::string::npos, ini.c_str());
+        const std::string linea =
+            "[Dtl]=" + std::to_string(dtl.top) + ";" + std::to_string(dtl.left) + "\r\n";
+        QVERIFY2(ini.find(linea) != std::string::npos, ini.c_str());
     }
 
     void shellCommandsOpenTheirAddresses() {
@@ -543,14 +591,15 @@ class AppWidgetTest : public QObject {
         p.menu()->mnu_Ayuda->trigger();
 
         const QString b = s("https://www.tarvelo.example/Tvl/");
-        QCOMPARE(abiertas.size(), std::size_t(4));
+        QCOMPARE(abiertas.size(), std::size_t(3));
         QCOMPARE(abiertas[0], std::make_pair(b + s("Esp/default.asp?pag=faq.htm"), 2));
         QCOMPARE(abiertas[1],
                  std::make_pair(b + s("Esp/default.asp?pag=upgrade.asp&Ver=1.0.0"), 2));
         QCOMPARE(abiertas[2], std::make_pair(b + s("Eng/default.asp?pag=faq.htm"), 2));
-        QVERIFY2(abiertas[3].first.startsWith(s("file:///")) &&
-                     abiertas[3].first.endsWith(s("/Tra/TvlEng.html#100")),
-                 qPrintable(abiertas[3].first));
+        // The help opens in its own window, in the language now in use.
+        QVERIFY(frmAyuda::abierta() && frmAyuda::abierta()->isVisible());
+        QCOMPARE(frmAyuda::abierta()->windowTitle(), s("Tarvelo Help"));
+        frmAyuda::abierta()->close();
     }
 };
 

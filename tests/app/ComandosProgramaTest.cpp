@@ -16,7 +16,10 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -26,10 +29,15 @@
 
 #include "app/Arranque.h"
 #include "app/Programa.h"
+#include "app/frmAyuda.h"
 #include "app/frmMenuPpal.h"
 #include "app/frmPpal.h"
 #include "browser/VentanasPpal.h"
+#include "common/DataDir.h"
+#include "common/SafeFile.h"
 #include "platform/WindowSystem.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowSystem.h"
 #include "programs/frmExeIniciales.h"
 #include "settings/frmConfig.h"
 #include "support/AperturaRegistrada.h"
@@ -333,26 +341,71 @@ class ComandosProgramaTest : public QObject {
         QCOMPARE(boton("Salir")->toolTip(), s("Exit"));
     }
 
+    // The section the help window shows: the heading at its top.
+    static QString seccionVisible(frmAyuda* h) {
+        return h->navegador()->cursorForPosition(QPoint(4, 4)).block().text();
+    }
+
     void helpMenu() {
         boton("Ayuda")->trigger();
         QVERIFY(esperar([&] { return menu().mnu_Ayud->isVisible(); }));
         menu().mnu_Ayud->hide();
         menu().mnu_Ayuda->trigger();
-        QVERIFY(ultimaLanzada().endsWith(s("/Tra/TvlEng.html#100")));
+        frmAyuda* ayuda = frmAyuda::abierta();
+        QVERIFY(ayuda && ayuda->isVisible());
+        QCOMPARE(ayuda->windowTitle(), s("Tarvelo Help"));
+        QCOMPARE(ayuda->contexto(), 100);
+        ayuda->close();
         menu().mnu_AcercaDe->trigger();
         QVERIFY(esperar([&] { return ventana<QWidget>("frmAbout") != nullptr; }));
         ventana<QWidget>("frmAbout")->close();
-        const QString web = s("https://www.tarvelo.example/");
-        const std::pair<QAction*, QString> entradas[] = {
-            {menu().mnu_KRBWeb, web},
-            {menu().mnu_TVLWeb, web + s("Tvl/Eng/default.asp")},
-            {menu().mnu_TVLWebFAQ, web + s("Tvl/Eng/default.asp?pag=faq.htm")},
-            {menu().mnu_Actualizaciones, web + s("Tvl/Eng/default.asp?pag=upgrade.asp&Ver=1.0.0")},
-            {menu().mnu_NvosProductos, web + s("Tvl/Eng/default.asp?pag=nprod.asp")}};
-        for (const auto& [accion, direccion] : entradas) {
-            accion->trigger();
-            QCOMPARE(ultimaLanzada(), direccion);
-        }
+        // This build names no web site: its entries are not offered, and
+        // their commands open nothing.
+        for (QAction* a :
+             {menu().mnu_Web->menuAction(), menu().mnu_Actualizaciones, menu().mnu_NvosProductos})
+            QVERIFY(!a->isVisible());
+        for (QAction* a : {menu().mnu_KRBWeb, menu().mnu_TVLWeb, menu().mnu_TVLWebFAQ,
+                           menu().mnu_Actualizaciones, menu().mnu_NvosProductos})
+            a->trigger();
+        QCOMPARE(lanzadas(), std::size_t(0));
+    }
+
+    // F1 opens the help at the section of the window it is pressed in, in
+    // one help window whatever the number of presses.
+    void f1OpensTheHelpAtTheWindowsSection() {
+        auto f1 = [](QWidget* ventana) {
+            ventana->activateWindow();
+            QWidget* foco = ventana->focusWidget() ? ventana->focusWidget() : ventana;
+            QTest::keyClick(foco, Qt::Key_F1);
+            frmAyuda* h = frmAyuda::abierta();
+            return h && h->isVisible() ? h->contexto() : 0;
+        };
+        ppal().Nueva(s("P"), QString());
+        const int enDetalles = f1(ppal().detalles());
+        detallesAbiertos();
+        QCOMPARE(enDetalles, 200);
+        frmAyuda* ayuda = frmAyuda::abierta();
+        QCOMPARE(seccionVisible(ayuda), s("Pages and folders"));
+
+        boton("Buscar")->trigger();
+        QCOMPARE(f1(frmBuscar::abierto()), 700);
+        QCOMPARE(seccionVisible(ayuda), s("Search"));
+        frmBuscar::abierto()->close();
+
+        menu().mnu_AcercaDe->trigger();
+        QVERIFY(esperar([&] { return ventana<QWidget>("frmAbout") != nullptr; }));
+        QCOMPARE(f1(ventana<QWidget>("frmAbout")), 1000);
+        ventana<QWidget>("frmAbout")->close();
+        QCOMPARE(f1(ppal().findChild<QTreeWidget*>(s("lsvResultados"))), 300);
+
+        // The one help window turned to each section; no page was launched.
+        QCOMPARE(frmAyuda::abierta(), ayuda);
+        int ventanasAyuda = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            ventanasAyuda += w->objectName() == s("frmAyuda");
+        QCOMPARE(ventanasAyuda, 1);
+        QCOMPARE(lanzadas(), std::size_t(0));
+        ayuda->close();
     }
 
     // The search button and the search results' pop-up.
@@ -397,6 +450,104 @@ class ComandosProgramaTest : public QObject {
         QCOMPARE(dialogos.cajas.size(), std::size_t(1));
         QCOMPARE(dialogos.cajas.back().icon, QMessageBox::Question);
         QVERIFY(ppal().isVisible());
+    }
+
+    // The window list's toolbar shows all six buttons, each telling that it
+    // acts on the selected rows; the list shows no column of window ids; and
+    // tooltips show while another program's window is active.
+    void browserWindowsToolbarLooksAndTips() {
+        auto* tlb = ppal().findChild<QToolBar*>(s("tlbWndSel"));
+        const std::pair<const char*, const char*> botones[] = {
+            {"Minimizar", "Minimise the selected windows"},
+            {"Maximizar", "Maximise the selected windows"},
+            {"Restaurar", "Restore the selected windows"},
+            {"Ocultar", "Hide the selected windows"},
+            {"Mostrar", "Show the selected windows"},
+            {"Cerrar", "Close the selected windows"}};
+        for (const auto& [clave, tip] : botones) {
+            QAction* a = test::botonVentanas(ppal(), clave);
+            QCOMPARE(a->toolTip(), s(tip));
+            // Its name where the toolbar shows it in words, its overflow menu.
+            QCOMPARE(a->text(), s(tip));
+            QVERIFY2(tlb->widgetForAction(a)->isVisible(), clave);
+        }
+        auto* mas = tlb->findChild<QWidget*>(s("qt_toolbar_ext_button"));
+        QVERIFY(!mas || !mas->isVisible());
+        QVERIFY(test::listaResultados(ppal())->isColumnHidden(1));
+
+        // The pointer itself goes over the controls, as a user's would.
+        if (!ppal().barra()->estado().flgExtendido())
+            ppal().ExtenderContraer();
+        test::TestClient otro(test::TestClient::Options{true});
+        const auto ajena = otro.open("o", "TvlOtra", "Another program");
+        QVERIFY(ajena);
+        programa->run().windowSystem->bringToTop(ajena);
+        QVERIFY(esperar([&] { return !ppal().isActiveWindow(); }));
+        auto tipBajo = [&](QWidget* w, const QString& tip) {
+            QToolTip::hideText();
+            if (!esperar([] { return !QToolTip::isVisible(); }))
+                return false;
+            const QPoint p = w->mapToGlobal(w->rect().center());
+            QCursor::setPos(p + QPoint(1, 0));
+            QCursor::setPos(p);
+            return esperar([&] { return QToolTip::isVisible() && QToolTip::text() == tip; }, 10000);
+        };
+        QVERIFY(tipBajo(tlb->widgetForAction(test::botonVentanas(ppal(), "Mostrar")),
+                        s("Show the selected windows")));
+        // On the strip, the icon under the pointer comes up and explains itself.
+        auto* icono5 = ppal().findChild<QWidget*>(s("imgMiniTB(5)"));
+        QCursor::setPos(ppal().mapToGlobal(icono5->geometry().center()));
+        QVERIFY(esperar([&] { return icono5->isVisible(); }));
+        QVERIFY(tipBajo(icono5, s("Minimise the front browser window")));
+        QToolTip::hideText();
+    }
+
+    // A window hidden from the list stays known for the desktop session: the
+    // exit question says it stays hidden, and a later start (a backend of its
+    // own, as the next run has) and tarvelo-cli list it as hidden by Tarvelo.
+    void hiddenWindowsAreKeptForTheSession() {
+        programa->run().claseNavegador = kClase;
+        test::TestClient cliente(test::TestClient::Options{true});
+        const auto v = cliente.open("k", kClase, "Kept hidden");
+        QVERIFY(v);
+        platform::WindowSystem& ws = *programa->run().windowSystem;
+        auto fila = [&] {
+            ppal().ventanas()->ActualizarResultados();
+            return test::filaDeVentana(ppal(), v);
+        };
+        QVERIFY(esperar([&] { return fila() != nullptr; }));
+        test::listaResultados(ppal())->clearSelection();
+        fila()->setSelected(true);
+        test::botonVentanas(ppal(), "Ocultar")->trigger();
+        QVERIFY(esperar([&] { return !ws.isVisible(v); }));
+
+        dialogos.respuestas.push_back(QMessageBox::No);
+        boton("Salir")->trigger();
+        QVERIFY2(dialogos.cajas.back().text.startsWith(s("Browser windows hidden by Tarvelo: 1.")),
+                 qPrintable(dialogos.cajas.back().text));
+
+        const fs::path archivo = sessionFile("hidden-windows", env("DISPLAY"));
+        platform::X11Connection x11;
+        platform::X11WindowSystem siguiente(x11.get(), x11.screen());
+        siguiente.keepHiddenWindowsIn(archivo, false);
+        bool retenida = false;
+        for (const auto& w : siguiente.topLevelWindows())
+            retenida = retenida || (w.id == v && !w.visible && w.heldHidden);
+        QVERIFY(retenida);
+
+        QProcess cli;
+        cli.start(s(TARVELO_CLI), {s("windows"), s("--class"), s(kClase)});
+        QVERIFY(cli.waitForFinished(60000));
+        const QString salida = QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY2(salida.contains(s("Kept hidden\tI\t") + QString::number(v)), qPrintable(salida));
+
+        // Shown again, it is no longer kept.
+        test::listaResultados(ppal())->clearSelection();
+        fila()->setSelected(true);
+        test::botonVentanas(ppal(), "Mostrar")->trigger();
+        QVERIFY(esperar([&] { return ws.isVisible(v); }));
+        QVERIFY(!QString::fromStdString(readWholeFile(archivo).value_or(""))
+                     .contains(QString::number(v)));
     }
 
     // The browser-window list: its toolbar and its pop-up, on test-client

@@ -27,12 +27,14 @@ TEST(ComandosWeb, AddressOfEachKey) {
     for (const Caso& c : casos)
         EXPECT_EQ(direccionComandoWeb(c.key, b, c.idioma, "1.0.0"), c.esperada)
             << c.key << " " << c.idioma;
-    EXPECT_EQ(std::string(kWebBase), b);
 }
 
-TEST(ComandosWeb, OtherKeysOpenNothing) {
+TEST(ComandosWeb, OtherKeysOrNoWebSiteOpenNothing) {
     for (const char* key : {"", "tvlweb", "Ayuda", "NvaPagina", "KRBWeb "})
-        EXPECT_FALSE(direccionComandoWeb(key, kWebBase, "Español", "1.0.0").has_value()) << key;
+        EXPECT_FALSE(direccionComandoWeb(key, "https://www.tarvelo.example/", "Español", "1.0.0"))
+            << key;
+    for (const char* key : {"KRBWeb", "TVLWeb", "TVLWebFAQ", "Actualizaciones", "NvosProductos"})
+        EXPECT_FALSE(direccionComandoWeb(key, "", "Español", "1.0.0")) << key;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,6 +23,8 @@
 #include "support/ShellCommand.h"
 #include "support/TempDir.h"
 #include "support/TestClient.h"
+#include "tree/TaskStore.h"
+#include "tree/TaskTree.h"
 
 namespace tarvelo {
 namespace {
@@ -95,6 +100,25 @@ class Programa : public ::testing::Test {
 
     WindowId mainWindow() { return windows_.findWindow("Tarvelo", std::string_view("Tarvelo")); }
 
+    // The window's place and size on the screen, as the X server has it.
+    static std::array<int, 4> geometria(WindowId id) {
+        const std::string out = test::run("xwininfo -id " + std::to_string(id)).output;
+        std::array<int, 4> g{-1, -1, -1, -1};
+        const char* campos[] = {
+            "Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+        for (int i = 0; i < 4; ++i)
+            if (auto at = out.find(campos[i]); at != std::string::npos)
+                g[i] = std::atoi(out.c_str() + at + std::strlen(campos[i]));
+        return g;
+    }
+
+    // The active window as the window manager says.
+    static WindowId activa() {
+        const std::string out = test::run("xprop -root _NET_ACTIVE_WINDOW").output;
+        const auto at = out.find("# 0x");
+        return at == std::string::npos ? 0 : std::strtoul(out.c_str() + at + 2, nullptr, 16);
+    }
+
     test::TempDir home_;
     platform::X11Connection x11_;
     platform::X11WindowSystem windows_{x11_.get(), x11_.screen()};
@@ -105,10 +129,16 @@ TEST_F(Programa, SecondStartRestoresLeavesOrReportsTheFirst) {
     WindowId id = 0;
     ASSERT_TRUE(
         test::waitUntil([&] { return (id = mainWindow()) != 0 && windows_.isVisible(id); }, 90s));
-    // Visible and not minimised: the second start ends without a word (a box
-    // would hold it until answered).
+    // Visible and not minimised: the second start brings it to the front and
+    // ends without a word (a box would hold it until answered).
+    test::TestClient otro(test::TestClient::Options{.closeOnRequest = true});
+    const WindowId delante = otro.open("d", "TvlOtra", "In front");
+    ASSERT_NE(delante, 0u);
+    windows_.bringToTop(delante);
+    ASSERT_TRUE(test::waitUntil([&] { return activa() == delante; }, 30s));
     EXPECT_EQ(runToEnd(), 0);
     EXPECT_FALSE(windows_.isMinimised(id));
+    EXPECT_TRUE(test::waitUntil([&] { return activa() == id; }, 30s));
 
     // Minimised: the second start restores it.
     windows_.sendSystemCommand(id, platform::SystemCommand::Minimize);
@@ -129,6 +159,83 @@ TEST_F(Programa, SecondStartRestoresLeavesOrReportsTheFirst) {
 
     // The first instance still runs, alone.
     EXPECT_EQ(::waitpid(first.pid(), nullptr, WNOHANG), 0);
+}
+
+// The bar lies whole on the screen (the test display's 1280 x 1024) at a
+// first start with the desktop scaled by 1.5, and at a start whose saved
+// place lies beyond the screen.
+TEST_F(Programa, TheBarStartsWholeOnTheScreen) {
+    const struct {
+        const char* caso;
+        const char* escala;
+        const char* ini;  // Tvl.ini; none for a first start
+    } casos[] = {
+        {"first start at scale 1.5", "1.5", nullptr},
+        {"saved place beyond the screen", "1",
+         "[Idm]=English\r\n[Ppl]=30000;40000\r\n[Dtl]=1500;2400\r\n[Exi]=1800;2700\r\n"
+         "[Cfg]=1200;3000\r\n[Bsr]=900;1500\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        fs::remove(home_ / "Tvl.ini");
+        if (c.ini)
+            home_.write("Tvl.ini", c.ini);
+        ::setenv("QT_SCALE_FACTOR", c.escala, 1);
+        test::ChildProcess tarvelo({TARVELO_EXE});
+        ::unsetenv("QT_SCALE_FACTOR");
+        WindowId id = 0;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return (id = mainWindow()) != 0 && windows_.isVisible(id); }, 90s));
+        std::array<int, 4> g{};
+        // Its place is final once the window manager has taken it.
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                g = geometria(id);
+                return g[0] >= 0 && g[1] >= 0 && g[0] + g[2] <= 1280 && g[1] + g[3] <= 1024 &&
+                       g[2] > 0 && g[3] > 0;
+            },
+            30s))
+            << g[0] << "," << g[1] << " " << g[2] << "x" << g[3];
+        EXPECT_EQ(exitCode(tarvelo.stop(SIGTERM, 60s)), 0);
+    }
+}
+
+// Ticked pages opened at start, whose windows are still open at the next
+// start (the browser windows stay when Tarvelo ends), are not opened again:
+// over two restarts the two pages keep their two windows.
+TEST_F(Programa, TickedPagesStillOpenAreNotOpenedAgain) {
+    TaskTree t;
+    const NodeId r = t.addRoot("CR", "My pages", IMG_RAIZ);
+    for (const char* k : {"P2", "P3"}) {
+        const NodeId p = t.addChild(r, k, k, IMG_PAGINA_MARCADA);
+        t.setTag(p, std::string("http://") + k + ".example/||||never|0");
+        t.setChecked(p, true);
+    }
+    home_.write("Tareas.mwl", *encodeTareas(t));
+    home_.write("Cfg.mwl",
+                "[HPag]=2\r\n[IniPag]=1\r\n[FinPag]=0\r\n[FinHPag]=1\r\n"
+                "[ExeJyC]=0\r\n[FinExe]=0\r\n[IniExe]=0\r\n");
+    // Every start of the browser is logged with its arguments.
+    const fs::path log = home_ / "browser.log";
+    ::setenv("TARVELO_FAKE_BROWSER_LOG", log.c_str(), 1);
+    auto abiertas = [&] {
+        std::ifstream in(log);
+        int n = 0;
+        for (std::string linea; std::getline(in, linea);)
+            n += linea.find(".example/") != std::string::npos;
+        return n;
+    };
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        test::ChildProcess tarvelo({TARVELO_EXE});
+        WindowId id = 0;
+        // The main window comes up after the ticked pages were opened.
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return (id = mainWindow()) != 0 && windows_.isVisible(id); }, 120s));
+        EXPECT_EQ(abiertas(), 2);
+        EXPECT_EQ(exitCode(tarvelo.stop(SIGTERM, 60s)), 0);
+    }
+    ::unsetenv("TARVELO_FAKE_BROWSER_LOG");
 }
 
 TEST_F(Programa, WithoutABrowserSaysSoAndLeavesNothingBehind) {

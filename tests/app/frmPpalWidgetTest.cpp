@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -272,6 +274,139 @@ class frmPpalWidgetTest : public QObject {
         QCOMPARE(ppal->strNodoActual(), QString());
     }
 
+    // The folder-name box names the folder the list shows, and the list shows
+    // the selected folder (or the selected page's folder), whatever moved the
+    // selection; typing in the box renames exactly the folder it names.
+    void boxAndListFollowTheSelection() {
+        auto nombre = [this](const char* key) {
+            return QString::fromStdString(tree().node(nodo(key)).text);
+        };
+        auto enPaso = [this] {
+            const NodeId sel = nodo(ppal->claveNodoSeleccionado().toUtf8().constData());
+            const NodeId listada = ppal->modeloLista()->carpeta();
+            return listada != kNoNode &&
+                   txtDescrip()->text() == QString::fromStdString(tree().node(listada).text) &&
+                   (sel == listada || tree().node(sel).parent == listada);
+        };
+
+        // The arrow keys: Empty, News, then News's page Daily.
+        clic("CR");
+        trv()->setFocus();
+        QTest::keyClick(trv(), Qt::Key_Down);
+        QTRY_COMPARE(txtDescrip()->text(), QStringLiteral("Empty"));
+        QCOMPARE(filas(), QStringList());
+        QTest::keyClick(trv(), Qt::Key_Down);
+        QTRY_COMPARE(txtDescrip()->text(), QStringLiteral("News"));
+        QCOMPARE(filas(), sl({"Daily", "Sub"}));
+        QTest::keyClick(trv(), Qt::Key_Down);
+        QTRY_COMPARE(filaSeleccionada(), QStringLiteral("Daily"));
+        QCOMPARE(txtDescrip()->text(), QStringLiteral("News"));
+        QCOMPARE(ppal->strNodoActual(), QStringLiteral("P2"));
+        txtDescrip()->selectAll();
+        QTest::keyClicks(txtDescrip(), QStringLiteral("Journal"));
+        QCOMPARE(nombre("C2"), QStringLiteral("Journal"));
+        QCOMPARE(nombre("C5"), QStringLiteral("Empty"));
+        QCOMPARE(nombre("CR"), QStringLiteral("My pages"));
+
+        // A folder row clicked in the list: the tree selects that folder, the
+        // list and the box stay on the listed one, and typing renames that.
+        clic("CR");
+        const QModelIndex journal = ppal->modeloLista()->index(1, 0);
+        QTest::mouseClick(lsv()->viewport(), Qt::LeftButton, {},
+                          lsv()->visualRect(journal).center());
+        QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("C2"));
+        QTest::keyClicks(txtDescrip(), QStringLiteral("!"));
+        QCOMPARE(nombre("CR"), QStringLiteral("My pages!"));
+        QCOMPARE(nombre("C2"), QStringLiteral("Journal"));
+
+        // An import: its folder is selected, listed and named in the box.
+        dialogos.carpetas.push_back(
+            QString::fromStdString(test::dataFile("import/netscape").string()));
+        ppal->Submenues(QStringLiteral("Bookmarks"));
+        const NodeId importada = nodo(ppal->claveNodoSeleccionado().toUtf8().constData());
+        QCOMPARE(tree().node(importada).parent, tree().root());
+        QVERIFY(!tree().node(importada).children.empty());
+        QTRY_VERIFY(enPaso());
+        QCOMPARE(ppal->modeloLista()->carpeta(), importada);
+
+        // A deleted folder: the tree selects a neighbour, the list follows.
+        clic("C5");
+        dialogos.respuestas.push_back(QMessageBox::Yes);
+        QTest::keyClick(trv(), Qt::Key_Delete);
+        QCOMPARE(nodo("C5"), kNoNode);
+        QTRY_VERIFY(enPaso());
+
+        // A folder made with Shift+Insert, its place chosen with the keys in
+        // the details window's tree: the new folder is selected and listed.
+        clic("C2");
+        QTest::keyClick(trv(), Qt::Key_Insert, Qt::ShiftModifier);
+        frmDetalles* d = detalles();
+        QVERIFY(d);
+        auto* copia = en<QTreeWidget>(d, "trv");
+        copia->setFocus();
+        QTest::keyClick(copia, Qt::Key_Down);  // My pages!
+        QTest::keyClick(copia, Qt::Key_Down);  // Journal
+        QCOMPARE(en<QLineEdit>(d, "txtCarpetaSel")->text(), QStringLiteral("My pages!\\Journal"));
+        QCOMPARE(d->focusWidget(), copia);
+        QTest::keyClicks(en<QLineEdit>(d, "txtNombre"), QStringLiteral("Work"));
+        QTest::keyClick(en<QLineEdit>(d, "txtNombre"), Qt::Key_Return);
+        QTRY_VERIFY(!detalles());
+        const QByteArray nueva = ppal->claveNodoSeleccionado().toUtf8();
+        QCOMPARE(tree().node(tree().node(nodo(nueva.constData())).parent).key, std::string("C2"));
+        QTRY_VERIFY(enPaso());
+        QCOMPARE(txtDescrip()->text(), QStringLiteral("Work"));
+        QTest::keyClicks(txtDescrip(), QStringLiteral("X"));
+        QCOMPARE(nombre(nueva.constData()), QStringLiteral("WorkX"));
+        QCOMPARE(nombre("C2"), QStringLiteral("Journal"));
+    }
+
+    // The bar lies whole on the screen: at a load from a saved place beyond
+    // it, and once a move past its edge has come to rest.
+    void theBarStaysWholeOnTheScreen() {
+        descargar();
+        run.posVentanas[POS_PPAL] = {150, 60000};
+        // The pointer rests where the window will be, which thus stays extended.
+        const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
+        QCursor::setPos(pantalla.right() - 20, 300);
+        cargar();
+        QVERIFY(pantalla.contains(ppal->geometry()));
+        ppal->move(pantalla.right() - 40, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(pantalla.contains(ppal->geometry()), 30000);
+        // Extended, it still reaches down to the margin above the bottom.
+        const int fondo = pantalla.height() - (ppal->y() + ppal->height());
+        QVERIFY2(std::abs(fondo - 500 * ppal->logicalDpiY() / 1440) <= 1,
+                 qPrintable(QString::number(fondo)));
+    }
+
+    // More ticked pages than the limit are asked for first; No opens none.
+    void manyTickedPagesAreAskedForFirst() {
+        for (int i = 0; i < 20; ++i) {
+            const std::string clave = "P" + std::to_string(10 + i);
+            const NodeId p = tree().addChild(tree().root(), clave, clave, IMG_PAGINA);
+            tree().setTag(p, "http://many.example/" + clave + "||||never|0");
+            tree().setChecked(p, true);
+        }
+        for (auto respuesta : {QMessageBox::No, QMessageBox::Yes}) {
+            lanzados.clear();
+            dialogos.respuestas.push_back(respuesta);
+            ppal->AbrirPaginasMarcadas();
+            QCOMPARE(ultimaCaja().text, QStringLiteral("Open 23 pages at once, each in a browser "
+                                                       "window of its own?"));
+            QCOMPARE(ultimaCaja().icon, QMessageBox::Question);
+            QCOMPARE(lanzados.size(), respuesta == QMessageBox::Yes ? 23 : 0);
+        }
+    }
+
+    // A first load without a task file makes the file, empty.
+    void aMissingTaskFileIsMadeAtLoad() {
+        descargar();
+        std::filesystem::remove(dir->path() / "Tareas.mwl");
+        cargar();
+        QVERIFY(std::filesystem::exists(dir->path() / "Tareas.mwl"));
+        QCOMPARE(dir->read("Tareas.mwl"), std::string());
+        QCOMPARE(filas(), QStringList());
+    }
+
     void expandingAFolderOrdersItsChildren() {
         tree().addChild(nodo("C2"), "C6", "Archive", IMG_CARPETA);
         QCOMPARE(ppal->modeloArbol()->index(2, 0, indice("C2")).data().toString(),
@@ -400,6 +535,18 @@ class frmPpalWidgetTest : public QObject {
         frmDetalles* d = detalles();
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("New page"));
+        // The boxes start empty, with the language's hints; the last visit
+        // shows the text the entry is saved with.
+        QVERIFY(en<QLineEdit>(d, "txtNombre")->text().isEmpty());
+        QCOMPARE(en<QLineEdit>(d, "txtNombre")->placeholderText(),
+                 QStringLiteral("Name of the new page or folder"));
+        QVERIFY(en<QPlainTextEdit>(d, "txtObs")->toPlainText().isEmpty());
+        QCOMPARE(en<QLabel>(d, "lblUltimaVisitaDat")->text(), QStringLiteral("Not visited yet"));
+        // Tab goes on from the description to the keywords.
+        en<QPlainTextEdit>(d, "txtDescrip")->setFocus();
+        QTest::keyClick(en<QPlainTextEdit>(d, "txtDescrip"), Qt::Key_Tab);
+        QCOMPARE(d->focusWidget(), en<QLineEdit>(d, "txtClaves"));
+        QVERIFY(en<QPlainTextEdit>(d, "txtDescrip")->toPlainText().isEmpty());
         QCOMPARE(en<QLineEdit>(d, "txtURL")->text(), QStringLiteral("http://new.example/"));
         QCOMPARE(en<QComboBox>(d, "cmbTamaño")->currentIndex(), 2);
         auto* trvCopia = en<QTreeWidget>(d, "trv");
@@ -439,7 +586,7 @@ class frmPpalWidgetTest : public QObject {
         const TaskNode& n = tree().node(nuevo);
         QCOMPARE(tree().node(n.parent).key, std::string("C3"));
         QCOMPARE(n.image, int(IMG_PAGINA));
-        QCOMPARE(n.tag, std::string("http://new.example/|two\r\nlines||||2"));
+        QCOMPARE(n.tag, std::string("http://new.example/|two\r\nlines|||Not visited yet|2"));
         QCOMPARE(filas(), sl({"Deep", "Fresh"}));
         QCOMPARE(filaSeleccionada(), QStringLiteral("Fresh"));
         QCOMPARE(ppal->claveNodoSeleccionado(), QStringLiteral("P6"));
@@ -464,7 +611,7 @@ class frmPpalWidgetTest : public QObject {
         en<QPushButton>(d, "cmdAceptar")->click();
         QTRY_VERIFY(!detalles());
         const TaskNode& c = tree().node(nodo("C4"));  // C2, C3, C5 are taken
-        QCOMPARE(c.tag, std::string("|||||2"));
+        QCOMPARE(c.tag, std::string("||||Not visited yet|2"));
         QCOMPARE(c.selectedImage, std::optional<int>(IMG_CARPETA_ABIERTA));
         QCOMPARE(c.expandedImage, std::optional<int>(IMG_CARPETA_ABIERTA));
         // A new folder is listed itself, and its parent reordered: folders first.

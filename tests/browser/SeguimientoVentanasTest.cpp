@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
                       HiddenRuleCase{"4", {"close 3"}, false, false}),
     [](const auto& info) { return std::string("optHPag") + info.param.optHPag; });
 
+// A window Tarvelo left hidden in an earlier run is listed greyed and left
+// alone, as one it hid in this run; shown again, it loses its mark.
+TEST_F(TrackerTest, AWindowHiddenByAnEarlierRunIsMarkedAndLeftAlone) {
+    auto retenida = browser(3);
+    ws.addWindows({browser(1), retenida.heldHidden()});
+    for (int n = 0; n < 5; ++n)
+        rebuild("1");
+    EXPECT_THAT(ws.commandLog(), IsEmpty());
+    EXPECT_THAT(ppal.log, IsEmpty());
+    ASSERT_NE(seg.estado(3), nullptr);
+    EXPECT_EQ(*seg.estado(3), (EstadoOculta{true, 0}));
+    EXPECT_TRUE(seg.filas()[1].atenuada);
+    ws.find(3)->visible = true;
+    rebuild("1");
+    EXPECT_EQ(seg.estado(3), nullptr);
+}
+
 TEST_F(TrackerTest, AWindowThatFlickersIsNotActedOnAndItsCountStartsAgain) {
     ws.addWindows({browser(1)});
     const struct {

@@ -32,6 +32,7 @@ struct ExpectedId {
     std::size_t fields = 1;
     bool exact = false;
     bool even = false;
+    bool indirect = false;  // reaches its call through a variable
     std::string where;
 };
 
@@ -48,8 +49,8 @@ std::vector<ExpectedId> readIdList() {
         s >> e.id >> count;
         e.exact = count.rfind('=', 0) == 0;
         e.fields = std::stoul(e.exact ? count.substr(1) : count);
-        if (s >> word && word == "even")
-            e.even = true;
+        while (s >> word && (word == "even" || word == "indirect"))
+            (word == "even" ? e.even : e.indirect) = true;
         e.where = line;
         ids.push_back(e);
     }
@@ -146,6 +147,8 @@ SourceIds scanSource(const fs::path& root) {
     static const std::regex captionLiteral(R"re("(0\d{3})")re");
     static const std::regex messageCall(R"(\w*Mensaje\s*\()");
     static const std::regex integer(R"(\s*(\d{1,3})\s*)");
+    // One of two ids by a condition: LeerMensaje(pagina ? 4 : 5).
+    static const std::regex eitherOf(R"([^?]+\?\s*(\d{1,3})\s*:\s*(\d{1,3})\s*)");
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".ui"))
@@ -164,6 +167,9 @@ SourceIds scanSource(const fs::path& root) {
             if (!args.empty() && (std::regex_match(args.front(), m, integer) ||
                                   (args.size() >= 3 && std::regex_match(args.back(), m, integer))))
                 ids.messages.emplace(messageId(std::stoi(m[1])), where);
+            else if (!args.empty() && std::regex_match(args.front(), m, eitherOf))
+                for (int k : {1, 2})
+                    ids.messages.emplace(messageId(std::stoi(m[k])), where);
         }
     }
     return ids;
@@ -244,6 +250,18 @@ TEST(LanguageIds, EveryIdWrittenInTheSourceIsInEveryLanguage) {
     }
 }
 
+// The list holds no id that nothing uses: each one is written in the source,
+// or marked as one that reaches its call through a variable.
+TEST(LanguageIds, EveryListedIdIsUsedInTheSource) {
+    const SourceIds used = scanSource(kSource / "src");
+    for (const auto& e : readIdList()) {
+        const auto& found = e.id.size() == 4 ? used.captions : used.messages;
+        if (!e.indirect) {
+            EXPECT_TRUE(found.count(e.id)) << "nothing in src uses " << e.where;
+        }
+    }
+}
+
 TEST(LanguageIds, TheSourceScanFindsIdsByTheConventions) {
     test::TempDir src;
     src.write("window/frmX.cpp",
@@ -252,6 +270,7 @@ TEST(LanguageIds, TheSourceScanFindsIdsByTheConventions) {
               "auto m = LeerMensaje(run.dataDir, run.idiomaActual, 102);\n"
               "dialogos.aviso(this, t.campoMensaje(8, 0), Textos(run).campoMensaje(id, 1));\n"
               "auto t = LeerMensaje( 31 ).value(0);\n"
+              "m = textos().LeerMensaje(n.isPage() ? 4 : 5);\n"
               "Mensaje LeerMensaje(const fs::path& d, std::string_view i, int id);\n"
               "auto n = LeerMensaje(d, i, id);\n");
     const SourceIds ids = scanSource(src.path());
@@ -261,5 +280,5 @@ TEST(LanguageIds, TheSourceScanFindsIdsByTheConventions) {
     for (const auto& [id, _] : ids.messages)
         messages.insert(id);
     EXPECT_EQ(captions, (std::set<std::string>{"0040", "0258"}));
-    EXPECT_EQ(messages, (std::set<std::string>{"008", "031", "102"}));
+    EXPECT_EQ(messages, (std::set<std::string>{"004", "005", "008", "031", "102"}));
 }

@@ -2,6 +2,7 @@
 // with windows of our own test client; every effect is read back from the
 // X server.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "platform/x11/X11Connection.h"
@@ -338,6 +340,53 @@ TEST_F(X11WindowSystemTest, WindowWithdrawnByItsProgramIsListedHiddenUntilItGoes
     ASSERT_TRUE(listedSuch(w, [](const WindowInfo& i) { return !i.visible; }));
     ASSERT_TRUE(client.command("destroy w"));
     EXPECT_TRUE(waitUntil([&] { return !listed(w); }));
+}
+
+// The windows a run withdrew are kept in the session's file: a later run
+// (a backend of its own) lists them as hidden by Tarvelo and shows them with
+// their state; an entry of a window that is gone, or not withdrawn, is not
+// taken, and a window shown again leaves the file.
+TEST_F(X11WindowSystemTest, HiddenWindowsAreKeptForALaterRunOfTheSession) {
+    test::TempDir dir;
+    const auto file = dir / "hidden-windows-0";
+    ws_.keepHiddenWindowsIn(file, true);
+    TestClient client;
+    const auto a = client.open("a", "Navi", "page a");
+    const auto b = client.open("b", "Navi", "page b");
+    const auto c = client.open("c", "Navi", "page c");
+    ASSERT_TRUE(managed(a) && managed(b) && managed(c));
+    ws_.sendSystemCommand(a, SystemCommand::Maximize);
+    ASSERT_TRUE(waitUntil([&] { return x_.maximised(a); }));
+    ws_.setHidden(a, true);
+    ws_.setHidden(b, true);
+    // Hidden in this run: the run's own list knows why.
+    ASSERT_TRUE(listedSuch(b, [](const WindowInfo& i) { return !i.visible && !i.heldHidden; }));
+    // An entry for a window shown meanwhile by others, and one for a window gone.
+    dir.write("hidden-windows-0", dir.read("hidden-windows-0") + std::to_string(c) +
+                                      "\t0\t-\t0\t\tNavi\n" + "4194303\t0\t-\t0\t\tNavi\n");
+
+    X11Connection otra;
+    X11WindowSystem despues(otra.get(), otra.screen());
+    despues.keepHiddenWindowsIn(file, true);
+    std::map<WindowId, WindowInfo> vistas;
+    for (const auto& w : despues.topLevelWindows())
+        vistas[w.id] = w;
+    for (WindowId id : {a, b}) {
+        ASSERT_TRUE(vistas.count(id)) << id;
+        EXPECT_FALSE(vistas[id].visible);
+        EXPECT_TRUE(vistas[id].heldHidden);
+    }
+    EXPECT_FALSE(vistas[c].heldHidden);
+    EXPECT_FALSE(vistas.count(4194303));
+
+    despues.setHidden(a, false);
+    EXPECT_TRUE(managed(a));
+    EXPECT_TRUE(waitUntil([&] { return x_.maximised(a); })) << "the state it was hidden in";
+    const std::string kept = dir.read("hidden-windows-0");
+    EXPECT_EQ(kept.find(std::to_string(a) + "\t"), std::string::npos);
+    EXPECT_NE(kept.find(std::to_string(b) + "\t"), std::string::npos);
+    EXPECT_EQ(kept.find(std::to_string(c) + "\t"), std::string::npos);
+    despues.setHidden(b, false);
 }
 
 // X hands the ids of a client that left to the next one, and a client may

@@ -83,7 +83,8 @@ std::vector<std::string> FakeWindowSystem::commandLog() const {
 }
 
 WindowInfo FakeWindowSystem::info(const FakeWindow& w) {
-    return WindowInfo{w.id, w.className, w.title, w.visible, w.minimised, false, w.pid};
+    return WindowInfo{w.id,  w.className,         w.title, w.visible, w.minimised,
+                      w.pid, w.held && !w.visible};
 }
 
 std::vector<WindowInfo> FakeWindowSystem::topLevelWindows() {

@@ -37,6 +37,12 @@ struct FakeWindow {
         owner = o;
         return *this;
     }
+    // Hidden by an earlier run of Tarvelo in the session.
+    FakeWindow& heldHidden() {
+        visible = false;
+        held = true;
+        return *this;
+    }
 
     WindowId id = 0;
     std::string className;
@@ -47,6 +53,7 @@ struct FakeWindow {
     bool topmost = false;
     std::uint32_t pid = 0;
     WindowId owner = 0;  // the window this popup belongs to; 0 for none
+    bool held = false;   // WindowInfo::heldHidden
 };
 
 struct FakeCommand {

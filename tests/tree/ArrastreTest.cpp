@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -231,8 +232,10 @@ class ArrastreTest : public QObject {
              false, antes, raiz);
         fila("onto empty list area nothing moves", "lsvTareas", "P3", "lsvTareas", "", true, false,
              antes, raiz);
+        // The press and the move select Empty, as a view selects under a held
+        // button; the list follows that selection.
         fila("without Ctrl nothing moves", "trvTareas", "P2", "trvTareas", "C5", false, false,
-             antes, raiz);
+             antes, {});
     }
 
     void moves() {
@@ -254,6 +257,9 @@ class ArrastreTest : public QObject {
 
         QCOMPARE(arbol(), esperado);
         QCOMPARE(filas(), lista);
+        // The folder-name box names the folder the list shows.
+        QCOMPARE(ppal->findChild<QLineEdit*>(QStringLiteral("txtDescrip"))->text(),
+                 QString::fromStdString(tree().node(ppal->modeloLista()->carpeta()).text));
         QCOMPARE(ppal->arrastre()->resalteArbol(), kNoNode);
         QCOMPARE(ppal->arrastre()->resalteLista(), -1);
         QVERIFY(dialogos.cajas.empty());

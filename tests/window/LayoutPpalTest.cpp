@@ -181,5 +181,30 @@ TEST(LayoutPpalTest, VigilarPunteroTestsThreeRectanglesInPixels) {
     }
 }
 
+// A window is moved in from each edge it crosses, and a window larger than the
+// screen keeps its left and top edges on it.
+TEST(LayoutPpalTest, DentroDePantallaKeepsTheWindowWhole) {
+    const Lugar pantalla{0, 0, 1280, 1024};
+    struct Caso {
+        Lugar ventana;
+        int left, top;
+    } casos[] = {
+        {{100, 50, 336, 51}, 100, 50},      // on the screen: unchanged
+        {{1200, 50, 336, 51}, 944, 50},     // past the right edge
+        {{-40, -10, 336, 51}, 0, 0},        // past the left and top edges
+        {{2000, 3000, 336, 51}, 944, 973},  // far beyond
+        {{10, 10, 1500, 1100}, 0, 0},       // larger than the screen
+    };
+    for (const Caso& c : casos) {
+        const Lugar l = dentroDePantalla(c.ventana, pantalla);
+        EXPECT_EQ(l.left, c.left) << c.ventana.left << ";" << c.ventana.top;
+        EXPECT_EQ(l.top, c.top) << c.ventana.left << ";" << c.ventana.top;
+        EXPECT_EQ(l.width, c.ventana.width);
+    }
+    // A second screen right of the first.
+    const Lugar l = dentroDePantalla({3000, 10, 336, 51}, {1280, 0, 1024, 768});
+    EXPECT_EQ(l.left, 1280 + 1024 - 336);
+}
+
 }  // namespace
 }  // namespace tarvelo::window

@@ -1,5 +1,8 @@
 #include "app/cli/CliPlataforma.h"
 
+#include <cstdlib>
+
+#include "common/DataDir.h"
 #include "platform/wayland/WaylandSession.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11Connection.h"
@@ -25,6 +28,10 @@ class X11Plataforma final : public CliPlataforma {
             return false;
         windows_ =
             std::make_unique<platform::X11WindowSystem>(connection_.get(), connection_.screen());
+        // The windows Tarvelo keeps hidden are browser windows too; only the
+        // program itself writes that list.
+        const char* display = std::getenv("DISPLAY");
+        windows_->keepHiddenWindowsIn(sessionFile("hidden-windows", display ? display : ""), false);
         return true;
     }
 

@@ -398,6 +398,8 @@ struct WlrootsWindowSystem::Impl {
         if (const SwayView* v = withSway() ? viewOf(t.conId) : nullptr) {
             w.visible = !v->inScratchpad;
             w.pid = v->pid;
+            // Hidden by Tarvelo, in this run or an earlier one: sway keeps the mark.
+            w.heldHidden = v->inScratchpad && hasHiddenMark(*v, w.id);
         } else if (hidden.count(w.id) && t.minimised) {
             w.visible = false;  // hidden here by minimising it
         }
@@ -482,15 +484,19 @@ struct WlrootsWindowSystem::Impl {
         flush();
     }
 
+    static bool hasHiddenMark(const SwayView& v, WindowId id) {
+        return std::any_of(v.marks.begin(), v.marks.end(), [&](const std::string& m) {
+            return m.starts_with(hiddenMarkPrefix(id));
+        });
+    }
+
     // Hidden by Tarvelo (not by the user or its program).
     bool hiddenHere(WindowId id) {
         if (!withSway())
             return hidden.count(id) > 0;
         const Toplevel* t = find(id);
         const SwayView* v = t ? viewOf(t->conId) : nullptr;
-        return v && std::any_of(v->marks.begin(), v->marks.end(), [&](const std::string& m) {
-                   return m.starts_with(hiddenMarkPrefix(id));
-               });
+        return v && hasHiddenMark(*v, id);
     }
 
     void takeBindings() {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/SafeFile.h"
 #include "common/Text.h"
 #include "platform/ProcessTree.h"
 
@@ -174,8 +175,18 @@ struct X11WindowSystem::Impl {
         std::vector<xcb_atom_t> netState;
         std::optional<std::uint32_t> desktop;
         bool iconic = false;
+        // Who the window belonged to: an id read back from the session file
+        // names the same window only while these still agree.
+        std::string className;
+        std::uint32_t pid = 0;
+        bool earlierRun = false;  // read from the session file
     };
     std::map<WindowId, Saved> registry;
+    // The registry kept for the desktop session, so that a later run (or
+    // tarvelo-cli) still knows the windows left hidden.
+    std::filesystem::path sessionFile;
+    bool sessionWritable = false;
+    bool registryChanged = false;
     // Every client seen so far, in the order first seen: a former client that
     // is withdrawn but still there is a hidden window.
     std::vector<WindowId> known;
@@ -433,7 +444,7 @@ struct X11WindowSystem::Impl {
         }
     }
 
-    static WindowInfo info(WindowId id, const Fetched& f) {
+    WindowInfo info(WindowId id, const Fetched& f) const {
         WindowInfo w;
         w.id = id;
         w.className = f.className;
@@ -442,6 +453,8 @@ struct X11WindowSystem::Impl {
         w.minimised = f.managed() && f.minimised();
         w.maximised = f.netMaximised == 2;
         w.pid = f.pid;
+        const auto held = registry.find(id);
+        w.heldHidden = !f.managed() && held != registry.end() && held->second.earlierRun;
         return w;
     }
 
@@ -455,7 +468,144 @@ struct X11WindowSystem::Impl {
         if (knownSet.erase(id)) {
             known.erase(std::remove(known.begin(), known.end(), id), known.end());
         }
-        registry.erase(id);
+        if (registry.erase(id)) {
+            registryChanged = true;
+        }
+    }
+
+    // The names of atoms, for a file that outlives this connection's atoms.
+    std::vector<std::string> atomNames(const std::vector<xcb_atom_t>& list) {
+        std::vector<xcb_get_atom_name_cookie_t> cookies;
+        for (xcb_atom_t a : list) {
+            cookies.push_back(xcb_get_atom_name(c, a));
+        }
+        std::vector<std::string> names;
+        for (auto cookie : cookies) {
+            Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(c, cookie, nullptr));
+            if (r) {
+                names.emplace_back(
+                    xcb_get_atom_name_name(r.get()),
+                    static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
+            }
+        }
+        return names;
+    }
+
+    std::vector<xcb_atom_t> atomsNamed(const std::vector<std::string>& names) {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        for (const auto& n : names) {
+            cookies.push_back(
+                xcb_intern_atom(c, 1, static_cast<std::uint16_t>(n.size()), n.data()));
+        }
+        std::vector<xcb_atom_t> out;
+        for (auto cookie : cookies) {
+            Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookie, nullptr));
+            if (r && r->atom != XCB_ATOM_NONE) {
+                out.push_back(r->atom);
+            }
+        }
+        return out;
+    }
+
+    // One line per window: id, pid, desktop ("-" for none), iconic, the state
+    // atoms by name (space-separated), and the class, separated by tabs.
+    void saveSession() {
+        if (!sessionWritable || !registryChanged || lost()) {
+            return;
+        }
+        registryChanged = false;
+        std::string content;
+        for (const auto& [id, saved] : registry) {
+            std::string state;
+            for (const auto& n : atomNames(saved.netState)) {
+                state += (state.empty() ? "" : " ") + n;
+            }
+            content += std::to_string(id) + '\t' + std::to_string(saved.pid) + '\t' +
+                       (saved.desktop ? std::to_string(*saved.desktop) : "-") + '\t' +
+                       (saved.iconic ? "1" : "0") + '\t' + state + '\t' + saved.className + '\n';
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(sessionFile.parent_path(), ec);
+        std::filesystem::permissions(sessionFile.parent_path(), std::filesystem::perms::owner_all,
+                                     ec);
+        // Nothing of the user's is lost when this fails: the windows stay
+        // where they are, only a later run will not list them.
+        (void)saveFileAtomically(sessionFile, content);
+    }
+
+    // The windows of the session file that are still there, still withdrawn
+    // and still of the same program become hidden windows of this run.
+    void loadSession() {
+        const FileRead read = readRegularFile(sessionFile, std::size_t{1} << 20);
+        if (!read) {
+            return;
+        }
+        std::vector<WindowId> ids;
+        std::vector<Saved> entries;
+        std::vector<std::vector<std::string>> names;
+        for (std::string_view view : text::splitLines(*read.bytes)) {
+            const std::string line(view);
+            std::vector<std::string> f;
+            std::size_t start = 0;
+            for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
+                 start = tab + 1) {
+                f.push_back(line.substr(start, tab - start));
+            }
+            f.push_back(line.substr(start));
+            if (f.size() != 6) {
+                continue;
+            }
+            Saved saved;
+            WindowId id = 0;
+            try {
+                id = static_cast<WindowId>(std::stoul(f[0]));
+                saved.pid = static_cast<std::uint32_t>(std::stoul(f[1]));
+                if (f[2] != "-") {
+                    saved.desktop = static_cast<std::uint32_t>(std::stoul(f[2]));
+                }
+            } catch (const std::exception&) {
+                continue;
+            }
+            saved.iconic = f[3] == "1";
+            saved.className = f[5];
+            std::vector<std::string> state;
+            for (std::size_t b = 0, e; b < f[4].size(); b = e + 1) {
+                e = f[4].find(' ', b);
+                if (e == std::string::npos) {
+                    e = f[4].size();
+                }
+                if (e > b) {
+                    state.push_back(f[4].substr(b, e - b));
+                }
+            }
+            ids.push_back(id);
+            entries.push_back(std::move(saved));
+            names.push_back(std::move(state));
+        }
+        auto stacking = takeStacking(askStacking());
+        const std::unordered_set<WindowId> managed =
+            stacking ? std::unordered_set<WindowId>(stacking->begin(), stacking->end())
+                     : std::unordered_set<WindowId>{};
+        const std::vector<Fetched> fetched = fetch(ids);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const Fetched& f = fetched[i];
+            Saved& saved = entries[i];
+            const bool same = f.exists && f.hasClass && !f.overrideRedirect &&
+                              f.className == saved.className &&
+                              (saved.pid == 0 || f.pid == 0 || f.pid == saved.pid);
+            const bool withdrawn =
+                !managed.count(ids[i]) &&
+                !(f.wmState && (*f.wmState == kNormalState || *f.wmState == kIconicState));
+            if (!same || !withdrawn) {
+                registryChanged = true;
+                continue;
+            }
+            saved.netState = atomsNamed(names[i]);
+            saved.earlierRun = true;
+            registry[ids[i]] = std::move(saved);
+            remember(ids[i]);
+        }
+        saveSession();
     }
 
     // The windows a listing considers: the managed ones from the top, then
@@ -550,7 +700,10 @@ struct X11WindowSystem::Impl {
             if (auto d = propertyCardinals(desktopReply.get()); !d.empty()) {
                 saved.desktop = d[0];
             }
+            saved.className = f->className;
+            saved.pid = f->pid;
             registry[id] = std::move(saved);
+            registryChanged = true;
         }
         remember(id);
         quietly(xcb_unmap_window_checked(c, id));
@@ -579,6 +732,7 @@ struct X11WindowSystem::Impl {
         if (auto found = registry.find(id); found != registry.end()) {
             saved = std::move(found->second);
             registry.erase(found);
+            registryChanged = true;
         }
         if (f->managed() && !saved) {
             return;  // shown already
@@ -800,13 +954,23 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screen,
 
 X11WindowSystem::~X11WindowSystem() = default;
 
+void X11WindowSystem::keepHiddenWindowsIn(const std::filesystem::path& file, bool writable) {
+    d_->sessionFile = file;
+    d_->sessionWritable = writable;
+    if (!file.empty() && !d_->lost()) {
+        d_->loadSession();
+    }
+}
+
 std::vector<WindowInfo> X11WindowSystem::topLevelWindows() {
-    return d_->list();
+    auto out = d_->list();
+    d_->saveSession();
+    return out;
 }
 
 std::optional<WindowInfo> X11WindowSystem::window(WindowId id) {
     auto f = d_->one(id);
-    return f ? std::optional(Impl::info(id, *f)) : std::nullopt;
+    return f ? std::optional(d_->info(id, *f)) : std::nullopt;
 }
 
 bool X11WindowSystem::isVisible(WindowId id) {
@@ -857,6 +1021,7 @@ void X11WindowSystem::setHidden(WindowId id, bool hide) {
         return;
     }
     hide ? d_->hide(id) : d_->show(id);
+    d_->saveSession();
 }
 
 void X11WindowSystem::close(WindowId id) {

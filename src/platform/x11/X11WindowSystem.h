@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,13 @@ class X11WindowSystem final : public WindowSystem {
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
+
+    // The windows this backend withdraws are kept in file for the desktop
+    // session: read now (those still there, still withdrawn and of the same
+    // program are hidden windows again, WindowInfo::heldHidden), and, when
+    // writable, written again whenever that changes. Without a call nothing
+    // is kept.
+    void keepHiddenWindowsIn(const std::filesystem::path& file, bool writable);
 
     std::vector<WindowInfo> topLevelWindows() override;
     std::optional<WindowInfo> window(WindowId id) override;
