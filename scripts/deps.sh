@@ -5,6 +5,7 @@ BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev
     libxcb1-dev libxcb-res0-dev
+    libwayland-dev
     libglib2.0-dev
     libsqlite3-dev nlohmann-json3-dev
 )
@@ -18,6 +19,8 @@ TEST_PACKAGES=(
     # The installed files are validated and rendered as a desktop would.
     appstream man-db
     xvfb xauth openbox dbus dbus-x11 x11-utils xdotool wmctrl
+    # The Wayland tests: a headless sway with Xwayland, native clients, keys typed.
+    sway xwayland foot wtype
     firefox-esr desktop-file-utils xdg-utils shared-mime-info fonts-dejavu-core
     locales
     clang libclang-rt-dev

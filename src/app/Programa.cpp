@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -21,6 +22,7 @@
 #include "app/frmPpal.h"
 #include "app/frmSplash.h"
 #include "browser/AperturaPaginas.h"
+#include "browser/Disponibilidad.h"
 #include "browser/Navegador.h"
 #include "browser/PaginaPrueba.h"
 #include "browser/VentanasPpal.h"
@@ -28,7 +30,9 @@
 #include "lang/Languages.h"
 #include "lang/Textos.h"
 #include "lang/TraduccionQt.h"
+#include "platform/DesktopSession.h"
 #include "platform/InstanceLock.h"
+#include "platform/wayland/WaylandSession.h"
 #include "platform/x11/DesktopShell.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "programs/ExeIniciales.h"
@@ -92,6 +96,20 @@ class FiltroAyuda : public QObject {
     std::function<void(QWidget*, int)> ayuda_;
 };
 
+// Calls back each time the watched window shows.
+class FiltroMostrar : public QObject {
+  public:
+    explicit FiltroMostrar(std::function<void()> alMostrar) : alMostrar_(std::move(alMostrar)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            alMostrar_();
+        return false;
+    }
+
+  private:
+    std::function<void()> alMostrar_;
+};
+
 int pantallaDe(const QByteArray& display) {
     const int colon = display.lastIndexOf(':');
     const int dot = display.lastIndexOf('.');
@@ -101,9 +119,7 @@ int pantallaDe(const QByteArray& display) {
 }  // namespace
 
 Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialogos) {
-    x11_ = std::make_unique<VentanasX11DeQt>(pantallaDe(qgetenv("DISPLAY")));
-    windows_ = x11_->get();
-    run_.windowSystem = windows_;
+    elegirSistemaVentanas();
     shell_ = std::make_unique<platform::DesktopShell>();
     run_.shell = shell_.get();
     paginas_ =
@@ -111,6 +127,37 @@ Programa::Programa(Dialogos& dialogos, FabricaPaginas fabrica) : dialogos_(dialo
     filtroAyuda_ = std::make_unique<FiltroAyuda>(
         [this](QWidget*, int contexto) { MostrarAyuda(run_, *paginas_, contexto); });
     qApp->installEventFilter(filtroAyuda_.get());
+}
+
+// The session's window system, chosen as tarvelo-cli chooses it. Tarvelo's
+// own windows are X11 windows (under Xwayland in a Wayland session, where
+// that keeps the main window on top); in a Wayland session the other windows,
+// the X11 ones included, are listed and commanded only through the
+// compositor, so that none is listed twice.
+void Programa::elegirSistemaVentanas() {
+    x11_ = std::make_unique<VentanasX11DeQt>(pantallaDe(qgetenv("DISPLAY")));
+    run_.ventanasPropias = x11_->get();
+    windows_ = x11_->get();
+    const platform::SessionFacts facts = platform::gatherSessionFacts();
+    const platform::DesktopKind kind = platform::chooseDesktop(facts);
+    if (kind != platform::DesktopKind::X11 && kind != platform::DesktopKind::None) {
+        std::string why;
+        compositor_ = platform::openCompositorWindowSystem(kind, facts, why);
+        if (compositor_) {
+            windows_ = compositor_.get();
+            // Its events are read from the event loop; what they say is
+            // asked for at each listing.
+            for (int fd : compositor_->eventDescriptors()) {
+                auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+                connect(n, &QSocketNotifier::activated, this,
+                        [this] { compositor_->dispatchEvents(); });
+            }
+        } else {
+            std::cerr << "tarvelo: " << why << "\n";
+            waylandSinVentanas_ = true;
+        }
+    }
+    run_.windowSystem = windows_;
 }
 
 Programa::~Programa() {
@@ -148,16 +195,17 @@ bool Programa::esPrimeraInstancia() {
 }
 
 void Programa::atenderOtraInstancia() {
-    if (windows_) {
-        const auto id = windows_->findWindow(kClaseVentanas, std::string_view(kTituloPpal));
-        const auto info = id ? windows_->window(id) : std::nullopt;
+    // The first instance's main window is an X11 window like ours.
+    if (platform::WindowSystem* propias = run_.ventanasPropias) {
+        const auto id = propias->findWindow(kClaseVentanas, std::string_view(kTituloPpal));
+        const auto info = id ? propias->window(id) : std::nullopt;
         // A visible first instance comes forward, restored when minimised.
         if (info && info->visible) {
             if (info->minimised)
-                windows_->sendSystemCommand(id, platform::SystemCommand::Restore);
-            windows_->bringToTop(id);
+                propias->sendSystemCommand(id, platform::SystemCommand::Restore);
+            propias->bringToTop(id);
             // The requests reach the server before this process ends.
-            windows_->topLevelWindows();
+            propias->topLevelWindows();
             return;
         }
     }
@@ -286,9 +334,10 @@ void Programa::abrirExeIniciales() {
 void Programa::cargarPpal() {
     // The browser windows an earlier run of the session left hidden are
     // listed again, and those hidden now are kept for a later run.
-    if (windows_)
-        windows_->keepHiddenWindowsIn(
-            sessionFile("hidden-windows", qgetenv("DISPLAY").toStdString()), true);
+    // (Under sway the windows it hid keep a mark of sway's, see the backend.)
+    if (platform::X11WindowSystem* x11 = compositor_ ? nullptr : x11_->get())
+        x11->keepHiddenWindowsIn(sessionFile("hidden-windows", qgetenv("DISPLAY").toStdString()),
+                                 true);
     ppal_ = new frmPpal(run_, dialogos_, *paginas_, *menu_,
                         [this] { return exe_ ? exe_->procesos() : std::vector<std::uint32_t>{}; });
     ppal_->setAlDescargar([this](frmPpal& p) { descargar(p); });
@@ -308,14 +357,51 @@ void Programa::cargarPpal() {
     ppal_->show();
     ppal_->raise();
     ppal_->activateWindow();
-    if (esSesionWayland()) {
-        // Said once, when the program is up: pages open, but the session's
-        // browser windows are out of reach.
-        QTimer::singleShot(0, ppal_, [this] {
-            const auto aviso = Textos(run_).LeerMensaje(106);
-            dialogos_.informacion(ppal_, aviso.value(0), aviso.value(1));
-        });
+    QTimer::singleShot(0, ppal_, [this] { avisarEscritorio(); });
+    if (compositor_)
+        mantenerPpalEncima();
+}
+
+// Under a compositor the main window (an X11 window) may need more than its
+// own request to stay above (sway tiles it): asked each time it shows, since
+// hide-all takes it off the screen and the compositor forgets it, and
+// retried while the compositor has not taken the window in yet.
+void Programa::mantenerPpalEncima() {
+    auto* intentos = new QTimer(ppal_);
+    intentos->setInterval(200);
+    auto restantes = std::make_shared<int>(0);
+    connect(intentos, &QTimer::timeout, ppal_, [this, intentos, restantes] {
+        if (!ppal_ || !ppal_->isVisible() || --*restantes < 0 ||
+            compositor_->keepOwnWindowAbove(
+                static_cast<std::uint32_t>(QCoreApplication::applicationPid()),
+                ppal_->windowTitle().toStdString()))
+            intentos->stop();
+    });
+    alMostrarPpal_.reset(new FiltroMostrar([intentos, restantes] {
+        *restantes = 50;
+        intentos->start();
+    }));
+    ppal_->installEventFilter(alMostrarPpal_.get());
+    *restantes = 50;
+    intentos->start();
+}
+
+// Said once, when the program is up: what this desktop does not let Tarvelo
+// do with other programs' windows.
+void Programa::avisarEscritorio() {
+    if (!ppal_)
+        return;
+    if (waylandSinVentanas_ || (esSesionWayland() && !compositor_)) {
+        // Pages open, but the session's browser windows are out of reach.
+        const auto aviso = Textos(run_).LeerMensaje(106);
+        dialogos_.informacion(ppal_, aviso.value(0), aviso.value(1));
+        return;
     }
+    if (!windows_)
+        return;
+    const QString aviso = avisoCapacidades(run_, *windows_);
+    if (!aviso.isEmpty())
+        dialogos_.informacion(ppal_, aviso, Textos(run_).campoMensaje(225, 1));
 }
 
 frmMenuPpal* Programa::menu() const {

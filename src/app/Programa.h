@@ -17,6 +17,7 @@ namespace tarvelo {
 
 namespace platform {
 class InstanceLock;
+class WindowSystem;
 class X11WindowSystem;
 class DesktopShell;
 }  // namespace platform
@@ -92,6 +93,9 @@ class Programa : public QObject, public PasosArranque {
   private:
     void mostrarExeIniciales();
     void avisarProblemas(const QString& titulo, const std::vector<std::string>& problemas);
+    void elegirSistemaVentanas();
+    void avisarEscritorio();
+    void mantenerPpalEncima();
 
     Ejecucion run_;
     Dialogos& dialogos_;
@@ -100,7 +104,13 @@ class Programa : public QObject, public PasosArranque {
     std::unique_ptr<AperturaPaginas> paginas_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::unique_ptr<VentanasX11DeQt> x11_;
-    platform::X11WindowSystem* windows_ = nullptr;
+    // The Wayland compositor's window system, when the session has one Tarvelo knows.
+    std::unique_ptr<platform::WindowSystem> compositor_;
+    // A Wayland session whose compositor gives Tarvelo no window system.
+    bool waylandSinVentanas_ = false;
+    // Asks the compositor to keep the main window above, each time it shows.
+    std::unique_ptr<QObject> alMostrarPpal_;
+    platform::WindowSystem* windows_ = nullptr;
     std::unique_ptr<platform::DesktopShell> shell_;
     std::unique_ptr<QObject> filtroAyuda_;
     std::unique_ptr<ExeIniciales> exe_;

@@ -31,6 +31,7 @@
 #include "app/Comandos.h"
 #include "app/frmMenuPpal.h"
 #include "browser/AperturaPaginas.h"
+#include "browser/Disponibilidad.h"
 #include "browser/VentanasPpal.h"
 #include "common/DataDir.h"
 #include "common/SafeFile.h"
@@ -117,7 +118,10 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
     controles_.tlbWndSel.left =
         window::anchoNormal(controles_) - controles_.tlbWndSel.width - window::kMargenBarraVentanas;
     aplicarLayout();
-    barra_ = new BarraPpal(*this, *this, run_.windowSystem);
+    // Tarvelo's own window is kept on top by the window system that has it
+    // (X11, also under Xwayland), whichever commands the other windows.
+    barra_ = new BarraPpal(*this, *this,
+                           run_.ventanasPropias ? run_.ventanasPropias : run_.windowSystem);
     conectar();
     conectarMenus();
     arrastre_ = new ArrastreTareas(tareas_, *this, modeloArbol_, modeloLista_, trvTareas_,
@@ -536,6 +540,7 @@ void frmPpal::conectar() {
 
 void frmPpal::Cargar() {
     TraducirForm(this, run_);
+    aplicarDisponibilidad();
     nombresEstado_ = textos().LeerMensaje(102).mid(0, 3);
     CargarTareas();
     ListarDetalles(QStringLiteral("CR"));
@@ -1232,6 +1237,7 @@ void frmPpal::Submenues(const QString& clave) {
         RecaptionarIdioma(run_);
         poniendoCaja_ = antes;
         raizSigueIdioma();
+        aplicarDisponibilidad();
         refrescarTrasIdioma();
     } else if (clave == u"Ayuda") {
         MostrarAyuda(run_, paginas_);
@@ -1245,6 +1251,16 @@ void frmPpal::Submenues(const QString& clave) {
         // The web commands; any unknown key does nothing.
         AbrirComandoWeb(this, run_, paginas_, clave);
     }
+}
+
+// The window commands the desktop cannot do: the list's buttons and menu,
+// and the icons of the mini toolbar.
+void frmPpal::aplicarDisponibilidad() {
+    ventanas_->aplicarDisponibilidad();
+    for (int i = 0; i < 10; ++i)
+        if (const auto c = comandoDeIconoMiniTB(i))
+            marcarDisponibilidad(findChild<QWidget*>(QStringLiteral("imgMiniTB(%1)").arg(i)),
+                                 motivoNoDisponible(run_, run_.windowSystem, *c));
 }
 
 // After a language switch: the state names again, and the page list of the

@@ -177,6 +177,7 @@ class frmPpal : public QWidget,
     void clicIr();
     void clicBrowse();
     void refrescarTrasIdioma();
+    void aplicarDisponibilidad();
     void raizSigueIdioma();
     void listar(NodeId carpeta);
     void avisarDanio();

@@ -35,13 +35,15 @@ bool cabeEnUnaLinea(std::string_view s) {
 
 }  // namespace
 
-fs::path rutaClaseGuardada() {
+fs::path rutaClaseGuardada(std::string_view tipoEscritorio) {
+    const std::string nombre =
+        tipoEscritorio == "x11" ? "browser-class" : "browser-class-" + std::string(tipoEscritorio);
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/')
-        return fs::path(xdg) / "tarvelo" / "browser-class";
+        return fs::path(xdg) / "tarvelo" / nombre;
     const char* home = std::getenv("HOME");
     if (home && *home == '/')
-        return fs::path(home) / ".cache" / "tarvelo" / "browser-class";
+        return fs::path(home) / ".cache" / "tarvelo" / nombre;
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/SafeFile.h"
 
@@ -13,8 +14,10 @@
 namespace tarvelo::browser {
 
 // $XDG_CACHE_HOME/tarvelo/browser-class (an absolute $XDG_CACHE_HOME), else
-// ~/.cache/tarvelo/browser-class; empty when neither can be told.
-std::filesystem::path rutaClaseGuardada();
+// ~/.cache/tarvelo/browser-class; empty when neither can be told. A browser's
+// windows are named by the desktop (an X11 class, a Wayland app id), so each
+// kind of desktop but X11 has a file of its own: browser-class-wlroots, ...
+std::filesystem::path rutaClaseGuardada(std::string_view tipoEscritorio = "x11");
 
 // The class remembered in file for the executable ruta as it is now; nothing
 // when the file is missing, damaged, or stands for another executable or

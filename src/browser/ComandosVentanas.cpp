@@ -151,6 +151,10 @@ void ComandosVentanas::ciclar(int paso) {
 
 void ComandosVentanas::JyC(std::string_view optExeJyC) {
     auto& ws = seg_.windowSystem();
+    // Without the reveal key nothing would bring Tarvelo back.
+    const platform::Capabilities puede = ws.capabilities();
+    if (!puede.can(platform::Capability::Hide) || !puede.can(platform::Capability::RevealKey))
+        return;
     const auto& filas = seg_.filas();
     for (auto i = filas.size(); i-- > 0;) {
         const WindowId v = filas[i].ventana;

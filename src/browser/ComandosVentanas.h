@@ -35,7 +35,8 @@ class ComandosVentanas {
     void VentanaAnterior();
     void VentanaSiguiente();
     // Hides every listed browser window, the application and, when
-    // optExeJyC is "1", the windows of the running start-up programs.
+    // optExeJyC is "1", the windows of the running start-up programs; on a
+    // desktop that cannot hide, or gives no reveal key, nothing.
     void JyC(std::string_view optExeJyC);
     // Shows again what JyC hid, unless the main window is visible. Browser
     // windows that were hidden before JyC stay hidden.

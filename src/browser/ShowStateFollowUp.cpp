@@ -35,6 +35,9 @@ ShowStateFollowUp::Resultado ShowStateFollowUp::poll(Clock::time_point now) {
     if (!aplicadoEn_) {
         if (!windows_->window(ventana_)) {
             ventana_ = 0;  // gone before it settled: wait for another
+        } else if (!puedeAplicar()) {
+            omitido_ = true;
+            resultado_ = Resultado::Aplicado;
         } else if (now - visto_ >= kAsiento) {
             aplicar();
             aplicadoEn_ = now;
@@ -59,6 +62,21 @@ ShowStateFollowUp::Resultado ShowStateFollowUp::poll(Clock::time_point now) {
 
 bool ShowStateFollowUp::minimiza() const {
     return estado_ == platform::SW_SHOWMINIMIZED || estado_ == platform::SW_MINIMIZE;
+}
+
+bool ShowStateFollowUp::puedeAplicar() const {
+    const platform::Capabilities c = windows_->capabilities();
+    switch (estado_) {
+        case platform::SW_SHOWMINIMIZED:
+        case platform::SW_MINIMIZE:
+            return c.can(platform::Capability::Minimise);
+        case platform::SW_SHOWMAXIMIZED:
+            return c.can(platform::Capability::Maximise);
+        default:
+            // Normal: only a minimised window is restored, which a desktop
+            // without minimise never has.
+            return true;
+    }
 }
 
 bool ShowStateFollowUp::esNueva(WindowId id) const {

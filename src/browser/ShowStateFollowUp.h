@@ -19,7 +19,9 @@ namespace tarvelo::browser {
 // has been listed for a moment (a window manager that is still taking the
 // window in may undo it, e.g. by activating the new window), and a minimised
 // state is checked and asked for again until it holds. The GUI polls it from
-// a timer, the command-line tool in a loop.
+// a timer, the command-line tool in a loop. A state the desktop cannot give
+// (sway has no minimised or maximised windows) is not asked for: the window is
+// found, and the follow-up ends there.
 class ShowStateFollowUp {
   public:
     using Clock = std::chrono::steady_clock;
@@ -45,12 +47,15 @@ class ShowStateFollowUp {
     int estado() const { return estado_; }
     // The new window found; 0 until then.
     platform::WindowId ventana() const { return ventana_; }
+    // True when the window was found but the desktop cannot give it its state.
+    bool omitido() const { return omitido_; }
 
   private:
     bool esNueva(platform::WindowId id) const;
     platform::WindowId buscarNueva();
     void aplicar();
     bool minimiza() const;
+    bool puedeAplicar() const;
 
     platform::WindowSystem* windows_;
     int estado_;
@@ -62,6 +67,7 @@ class ShowStateFollowUp {
     platform::WindowId ventana_ = 0;
     Clock::time_point visto_{};
     std::optional<Clock::time_point> aplicadoEn_;
+    bool omitido_ = false;
 };
 
 }  // namespace tarvelo::browser

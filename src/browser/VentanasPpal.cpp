@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "browser/Disponibilidad.h"
 #include "lang/Textos.h"
 #include "tree/ImagenesArbol.h"
 #include "window/Presion.h"
@@ -99,6 +100,7 @@ VentanasPpal::VentanasPpal(Ppal ppal, const Ejecucion& run, Dialogos& dialogos, 
         a->setObjectName(QLatin1String(b.clave));
         a->setToolTip(QLatin1String(b.tip));
         const std::string clave = b.clave;
+        botones_.emplace_back(clave, a);
         connect(a, &QAction::triggered, this, [this, clave] { comandos_.ComandoVentanas(clave); });
     }
     // Its handle is hidden: the second column holds the window's id.
@@ -113,10 +115,22 @@ void VentanasPpal::setMenu(QMenu* menu, QAction* alFrente, QAction* cerrar, QAct
     for (auto& c : conexiones_)
         disconnect(c);
     menu_ = menu;
+    alFrente_ = alFrente;
+    cerrar_ = cerrar;
     menu_->setDefaultAction(alFrente);
     conexiones_[0] = connect(alFrente, &QAction::triggered, this, &VentanasPpal::ToTopPorMenu);
     conexiones_[1] = connect(cerrar, &QAction::triggered, this, &VentanasPpal::CerrarPorMenu);
     conexiones_[2] = connect(selTodo, &QAction::triggered, lista_, &QTreeWidget::selectAll);
+}
+
+void VentanasPpal::aplicarDisponibilidad() {
+    for (const auto& [clave, accion] : botones_)
+        if (const auto c = comandoDeClave(clave))
+            marcarDisponibilidad(accion, motivoNoDisponible(run_, run_.windowSystem, *c));
+    marcarDisponibilidad(alFrente_,
+                         motivoNoDisponible(run_, run_.windowSystem, ComandoVentana::AlFrente));
+    marcarDisponibilidad(cerrar_,
+                         motivoNoDisponible(run_, run_.windowSystem, ComandoVentana::Cerrar));
 }
 
 void VentanasPpal::tick(float t) {

@@ -58,6 +58,10 @@ class VentanasPpal : public QObject,
     void setMenu(QMenu* menu, QAction* alFrente, QAction* cerrar, QAction* selTodo);
     QMenu* menu() const { return menu_; }
 
+    // The commands the window system cannot do disabled, their tips telling
+    // why; after every (re)translation of the captions.
+    void aplicarDisponibilidad();
+
     void ToTopPorMenu();
     void CerrarPorMenu();
     void JyC();
@@ -104,6 +108,9 @@ class VentanasPpal : public QObject,
     browser::ComandosVentanas comandos_;
     browser::TemporizadorTeclado temporizador_;
     QMenu* menu_ = nullptr;
+    QAction* alFrente_ = nullptr;
+    QAction* cerrar_ = nullptr;
+    std::vector<std::pair<std::string, QAction*>> botones_;
     QMetaObject::Connection conexiones_[3];
     bool llenando_ = false;
     bool avisando_ = false;  // the box of hidden windows is open

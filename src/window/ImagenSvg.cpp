@@ -39,6 +39,9 @@ void ImagenSvg::setBorde(bool borde) {
 
 void ImagenSvg::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // A command the desktop cannot do shows faint.
+    if (!isEnabled())
+        p.setOpacity(0.35);
     renderer_->render(&p, QRectF(rect()));
     if (borde_) {
         p.setPen(QPen(palette().color(QPalette::WindowText), 0));

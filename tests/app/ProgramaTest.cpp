@@ -285,7 +285,8 @@ TEST_F(Programa, EndsWhenAskedWhileFindingTheBrowser) {
     registerFakeBrowser();
 }
 
-// Under Wayland the session's own browser windows are out of reach: the
+// A Wayland session whose compositor gives Tarvelo no window system (here no
+// compositor at all): the session's own browser windows are out of reach, the
 // program says so once, when it is up, and runs on.
 TEST_F(Programa, WaylandSessionIsToldOnceAtStart) {
     ::setenv("XDG_SESSION_TYPE", "wayland", 1);

@@ -178,6 +178,23 @@ TEST_F(TrackerTest, CyclingEndsWhenEveryWindowIsHidden) {
     EXPECT_THAT(ws.commandLog(), ElementsAre("top 3"));
 }
 
+// Everything hidden, Tarvelo included, comes back only by the reveal key: a
+// desktop that cannot hide, or gives no key, hides nothing.
+TEST_F(TrackerTest, HideAllNeedsAHideAndTheRevealKey) {
+    for (auto missing : {platform::Capability::Hide, platform::Capability::RevealKey}) {
+        platform::Capabilities c;
+        c.lack(missing, platform::Missing::NotOffered);
+        ws.setCapabilities(c);
+        ws.addWindows({browser(1), browser(2)});
+        rebuild();
+        ws.clearCommands();
+        ppal.log.clear();
+        cmd.JyC("1");
+        EXPECT_THAT(ws.commandLog(), IsEmpty()) << platform::capabilityName(missing);
+        EXPECT_THAT(ppal.log, IsEmpty()) << platform::capabilityName(missing);
+    }
+}
+
 TEST_F(TrackerTest, RevealLeavesWindowsHiddenBeforeHideAllHidden) {
     ws.addWindows({browser(1), browser(2).hidden(), browser(3).withPid(50),
                    FakeWindow(20, "Editor").withPid(70), FakeWindow(21, "Editor").withPid(71),

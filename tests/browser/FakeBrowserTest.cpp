@@ -175,9 +175,11 @@ TEST_F(FakeBrowserTest, CommandLineTool) {
     EXPECT_NE(none.output.find("No default web browser"), std::string::npos) << none.output;
     EXPECT_NE(none.output.find("xdg-settings set default-web-browser"), std::string::npos);
 
-    const auto noDisplay = test::run("env -u DISPLAY " + cli + " windows --class FakeBrowser");
+    const auto noDisplay = test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE " +
+                                     cli + " windows --class FakeBrowser");
     EXPECT_EQ(noDisplay.status, 1);
-    EXPECT_NE(noDisplay.output.find("needs an X11 display"), std::string::npos) << noDisplay.output;
+    EXPECT_NE(noDisplay.output.find("needs a desktop session"), std::string::npos)
+        << noDisplay.output;
 }
 
 // The window ids of "windows --json".

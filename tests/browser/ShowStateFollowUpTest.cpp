@@ -63,6 +63,32 @@ TEST(ShowStateFollowUpTest, StateByShowCommand) {
     }
 }
 
+// sway has no minimised or maximised windows: the window is found and nothing
+// is asked of it; a normal state still ends as on any desktop.
+TEST(ShowStateFollowUpTest, AStateTheDesktopCannotGiveIsNotAskedFor) {
+    platform::Capabilities sway;
+    for (auto c : {platform::Capability::Minimise, platform::Capability::Maximise,
+                   platform::Capability::Restore})
+        sway.lack(c, platform::Missing::Ignored);
+    const struct {
+        int estado;
+        bool omitido;
+    } cases[] = {{platform::SW_SHOWMINIMIZED, true},
+                 {platform::SW_MINIMIZE, true},
+                 {platform::SW_SHOWMAXIMIZED, true},
+                 {platform::SW_SHOWNORMAL, false}};
+    for (const auto& c : cases) {
+        FakeWindowSystem ws;
+        ws.setCapabilities(sway);
+        ShowStateFollowUp f(ws, c.estado, 42, "", {}, t0);
+        ws.addWindow(FakeWindow(9, "App", "x").withPid(42));
+        EXPECT_EQ(pollToEnd(f, t0 + 100ms), Resultado::Aplicado) << c.estado;
+        EXPECT_EQ(f.ventana(), 9u);
+        EXPECT_EQ(f.omitido(), c.omitido) << c.estado;
+        EXPECT_TRUE(ws.commandLog().empty()) << c.estado;
+    }
+}
+
 TEST(ShowStateFollowUpTest, OnlyTheFirstNewWindowOfTheClassOrProcess) {
     FakeWindowSystem ws;
     ws.addWindow(FakeWindow(1, "Navigator", "old"));

@@ -101,6 +101,8 @@ class FakeWindowSystem : public WindowSystem {
     void pressRevealKey();
     // A close request also removes the window (the program obeys at once).
     void setCloseRemoves(bool on) { closeRemoves_ = on; }
+    // What the desktop can do; everything by default.
+    void setCapabilities(Capabilities c) { capabilities_ = c; }
 
     // --- reading back --------------------------------------------------------
     const std::vector<FakeCommand>& commands() const { return commands_; }
@@ -126,6 +128,7 @@ class FakeWindowSystem : public WindowSystem {
     bool keysDown(std::span<const Key> keys) override;
     void grabRevealKey(bool on) override;
     bool takeRevealKeyPress() override;
+    Capabilities capabilities() const override { return capabilities_; }
 
   private:
     static WindowInfo info(const FakeWindow& w);
@@ -140,6 +143,7 @@ class FakeWindowSystem : public WindowSystem {
     bool grabbed_ = false;
     bool revealPressed_ = false;
     int listings_ = 0;
+    Capabilities capabilities_;
 };
 
 }  // namespace tarvelo::platform

@@ -34,7 +34,7 @@ std::optional<browser::Navegador> detectarNavegador(const CliContext& ctx,
     }
     if (!learnClass)
         return navegador;
-    const auto guardada = browser::rutaClaseGuardada();
+    const auto guardada = browser::rutaClaseGuardada(platform::desktopKindName(plataforma.kind()));
     if (auto clase = browser::leerClaseGuardada(guardada, navegador.ruta)) {
         navegador.clase = std::move(*clase);
         return navegador;

@@ -4,7 +4,7 @@ namespace tarvelo::cli {
 
 // A build of the core alone has no window system to offer.
 std::unique_ptr<CliPlataforma> abrirPlataforma(std::string& why) {
-    why = "this tarvelo-cli was built without X11 support";
+    why = "this tarvelo-cli was built without window-system support";
     return nullptr;
 }
 

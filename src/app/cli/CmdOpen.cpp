@@ -88,6 +88,12 @@ int cmdOpen(const CliContext& ctx, const std::vector<std::string>& args) {
                 << nombreEstado(seguimiento.estado()) << ") was not applied.\n";
         return kExitFailure;
     }
+    if (seguimiento.omitido()) {
+        ctx.out << "window " << seguimiento.ventana() << " as the desktop placed it\n";
+        ctx.err << nombreSistema(*plataforma) << " cannot make a window "
+                << nombreEstado(seguimiento.estado()) << ", so its state was not applied.\n";
+        return kExitOk;
+    }
     ctx.out << "window " << seguimiento.ventana() << " " << nombreEstado(seguimiento.estado())
             << "\n";
     return kExitOk;

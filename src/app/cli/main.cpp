@@ -19,6 +19,8 @@ int cmdSearch(const CliContext&, const std::vector<std::string>&);
 int cmdCheck(const CliContext&, const std::vector<std::string>&);
 int cmdBrowser(const CliContext&, const std::vector<std::string>&);
 int cmdWindows(const CliContext&, const std::vector<std::string>&);
+int cmdDesktop(const CliContext&, const std::vector<std::string>&);
+int cmdWindow(const CliContext&, const std::vector<std::string>&);
 int cmdOpen(const CliContext&, const std::vector<std::string>&);
 int cmdImportFavorites(const CliContext&, const std::vector<std::string>&);
 int cmdImportBookmarks(const CliContext&, const std::vector<std::string>&);
@@ -38,7 +40,15 @@ const CliCommand kCommands[] = {
     {"check", "[--repair]", "check the data files; --repair rewrites what Tareas.mwl still holds",
      cmdCheck},
     {"browser", "", "show the default browser and the class of its windows", cmdBrowser},
-    {"windows", "[--json] [--class NAME]", "list the browser windows", cmdWindows},
+    {"desktop", "[--json]", "show the window system in use and what it can do", cmdDesktop},
+    {"windows", "[--json] [--class NAME | --all]",
+     "list the browser windows (--all: every top-level window)", cmdWindows},
+    {"window",
+     "front|minimise|maximise|restore|hide|show|close [--id ID] [--class NAME] "
+     "[--title TEXT]",
+     "command one window, chosen by its id or by its class and exact title (exit 3: the "
+     "desktop cannot do it)",
+     cmdWindow},
     {"open", "[--state 0|1|2] [--class NAME] [--] ADDRESS",
      "open an address in the browser (state: normal, minimised, maximised)", cmdOpen},
     {"import-favorites", "DIR", "import a favourites folder (Internet shortcuts, channels)",

@@ -17,6 +17,7 @@
 
 #include "common/SafeFile.h"
 #include "common/Text.h"
+#include "platform/ProcessTree.h"
 
 namespace tarvelo::platform {
 namespace {
@@ -59,6 +60,7 @@ enum Atom {
     TARVELO_TIME,
     WM_PROTOCOLS,
     WM_DELETE_WINDOW,
+    NET_SUPPORTING_WM_CHECK,
     ATOM_COUNT
 };
 
@@ -80,6 +82,7 @@ constexpr std::array<const char*, ATOM_COUNT> kAtomNames = {
     "_TARVELO_TIME",
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
 };
 
 struct FreeDeleter {
@@ -157,45 +160,6 @@ std::string classOf(const std::string& wmClass) {
     return cls;
 }
 
-// Every process below root in the process tree, root included.
-std::unordered_set<std::uint32_t> processTree(std::uint32_t root) {
-    std::unordered_multimap<std::uint32_t, std::uint32_t> children;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
-        auto close = stat.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        char state = 0;
-        unsigned long ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %lu", &state, &ppid) == 2) {
-            children.emplace(static_cast<std::uint32_t>(ppid),
-                             static_cast<std::uint32_t>(std::stoul(name)));
-        }
-    }
-    std::unordered_set<std::uint32_t> tree{root};
-    std::vector<std::uint32_t> todo{root};
-    while (!todo.empty()) {
-        auto pid = todo.back();
-        todo.pop_back();
-        auto [first, last] = children.equal_range(pid);
-        for (auto it = first; it != last; ++it) {
-            if (tree.insert(it->second).second) {
-                todo.push_back(it->second);
-            }
-        }
-    }
-    return tree;
-}
-
 }  // namespace
 
 struct X11WindowSystem::Impl {
@@ -255,6 +219,7 @@ struct X11WindowSystem::Impl {
         std::string title;
         std::optional<std::uint32_t> wmState;
         bool netHidden = false;
+        int netMaximised = 0;  // how many of the two maximised atoms
         bool hasNetState = false;
         std::uint32_t pid = 0;
         xcb_window_t transientFor = XCB_WINDOW_NONE;
@@ -432,6 +397,8 @@ struct X11WindowSystem::Impl {
             f.hasNetState = netState != nullptr;
             for (auto a : propertyCardinals(netState.get())) {
                 f.netHidden = f.netHidden || a == atoms[NET_WM_STATE_HIDDEN];
+                f.netMaximised += a == atoms[NET_WM_STATE_MAXIMIZED_VERT] ||
+                                  a == atoms[NET_WM_STATE_MAXIMIZED_HORZ];
             }
             if (auto v = propertyCardinals(pid.get()); !v.empty()) {
                 f.pid = v[0];
@@ -484,6 +451,7 @@ struct X11WindowSystem::Impl {
         w.title = f.title;
         w.visible = f.managed();
         w.minimised = f.managed() && f.minimised();
+        w.maximised = f.netMaximised == 2;
         w.pid = f.pid;
         const auto held = registry.find(id);
         w.heldHidden = !f.managed() && held != registry.end() && held->second.earlierRun;
@@ -1200,6 +1168,21 @@ void X11WindowSystem::grabRevealKey(bool on) {
 
 bool X11WindowSystem::takeRevealKeyPress() {
     return std::exchange(d_->revealPressed, false);
+}
+
+std::string X11WindowSystem::desktop() const {
+    if (d_->lost()) {
+        return {};
+    }
+    // EWMH: the window manager names itself on its check window.
+    auto check = takeProperty(
+        d_->c, d_->ask(d_->root, d_->atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 1));
+    const auto ids = propertyCardinals(check.get());
+    if (ids.empty()) {
+        return {};
+    }
+    auto name = takeProperty(d_->c, d_->ask(ids[0], d_->atoms[NET_WM_NAME], XCB_ATOM_ANY, 256));
+    return name ? decodeTitle(propertyBytes(*name)) : std::string{};
 }
 
 bool X11WindowSystem::connectionLost() const {

@@ -51,6 +51,8 @@ class X11WindowSystem final : public WindowSystem {
     bool takeRevealKeyPress() override;
 
     bool connectionLost() const override;
+    // The EWMH window manager's name ("Openbox"); empty without one.
+    std::string desktop() const override;
 
     // Gives the backend one event read from the connection (an
     // xcb_generic_event_t*): records a press of the grabbed reveal key and
