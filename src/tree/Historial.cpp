@@ -228,16 +228,24 @@ std::size_t Historial::medir(const Registro& r) {
 
 void Historial::anotar(Registro&& r) {
     r.bytes = medir(r);
-    if (!abierto()) {
-        // A change outside any step is a step of its own.
-        PasoGuardado paso{InfoPaso{TipoPaso::Cambio, {}}, false, {}, r.bytes};
-        paso.registros.push_back(std::move(r));
-        paso.info.nombre = nombreDe(paso.registros.front());
-        guardarPaso(std::move(paso));
-        return;
-    }
     actual_.bytes += r.bytes;
     actual_.registros.push_back(std::move(r));
+}
+
+// A change outside any step is a step of its own, from the tree's "about to"
+// to its "done", so that it is named as the entry is named afterwards.
+void Historial::abrirSuelto() {
+    if (!registrando() || abierto())
+        return;
+    abrir(TipoPaso::Cambio, {}, false);
+    suelto_ = true;
+}
+
+void Historial::cerrarSuelto() {
+    if (suelto_) {
+        suelto_ = false;
+        cerrar();
+    }
 }
 
 std::string Historial::nombreDe(const Registro& r) const {
@@ -257,19 +265,24 @@ std::string claveDe(const TaskTree& tree, NodeId id) {
 }
 }  // namespace
 
+void Historial::nodeAboutToBeAdded(NodeId, int) {
+    abrirSuelto();
+}
+
 void Historial::nodeAdded(NodeId node) {
-    if (!registrando())
-        return;
-    if (abierto())
+    if (registrando()) {
         nuevos_.insert(node);
-    Registro r(Registro::Tipo::Presencia);
-    r.clave = tree_.node(node).key;
-    r.padre = claveDe(tree_, tree_.node(node).parent);
-    r.fila = tree_.rowOf(node);
-    anotar(std::move(r));
+        Registro r(Registro::Tipo::Presencia);
+        r.clave = tree_.node(node).key;
+        r.padre = claveDe(tree_, tree_.node(node).parent);
+        r.fila = tree_.rowOf(node);
+        anotar(std::move(r));
+    }
+    cerrarSuelto();
 }
 
 void Historial::nodeAboutToBeRemoved(NodeId node) {
+    abrirSuelto();
     if (!registrando())
         return;
     Registro r(Registro::Tipo::Presencia);
@@ -281,6 +294,7 @@ void Historial::nodeAboutToBeRemoved(NodeId node) {
 }
 
 void Historial::nodeAboutToBeMoved(NodeId node, NodeId, int) {
+    abrirSuelto();
     if (!registrando())
         return;
     Registro r(Registro::Tipo::Traslado);
@@ -291,6 +305,7 @@ void Historial::nodeAboutToBeMoved(NodeId node, NodeId, int) {
 }
 
 void Historial::childrenAboutToBeReordered(NodeId parent) {
+    abrirSuelto();
     if (!registrando())
         return;
     Registro r(Registro::Tipo::Orden);
@@ -303,11 +318,12 @@ void Historial::childrenAboutToBeReordered(NodeId parent) {
 }
 
 void Historial::nodeAboutToChange(NodeId node, TaskField field) {
+    abrirSuelto();
     if (!registrando() || nuevos_.contains(node))
         return;
     const TaskNode& n = tree_.node(node);
     // The fields one action changes on one entry make one record.
-    if (abierto() && !actual_.registros.empty()) {
+    if (!actual_.registros.empty()) {
         Registro& ultimo = actual_.registros.back();
         if (ultimo.tipo == Registro::Tipo::Campos && ultimo.clave == n.key) {
             if (!(ultimo.campos & bit(field))) {
@@ -328,16 +344,16 @@ void Historial::nodeAboutToChange(NodeId node, TaskField field) {
 }
 
 void Historial::treeAboutToBeReset() {
+    abrirSuelto();
     if (!registrando())
         return;
     Registro r(Registro::Tipo::Reinicio);
     if (!tree_.empty())
         r.rama = copiarRama(tree_, tree_.root());
-    const bool enPaso = abierto();
     anotar(std::move(r));
     // What the step does to the new tree from here on is taken back with it:
     // undoing the step keeps the tree as it is then.
-    reiniciado_ = enPaso;
+    reiniciado_ = true;
 }
 
 // --- undo and redo -------------------------------------------------------------------

@@ -148,6 +148,8 @@ class Historial : private TaskTreeObserver {
     bool registrando() const { return !aplicando_ && fuera_ == 0 && !reiniciado_; }
     void abrir(TipoPaso tipo, std::string nombre, bool juntar);
     void cerrar();
+    void abrirSuelto();
+    void cerrarSuelto();
     void anotar(Registro&& r);
     void guardarPaso(PasoGuardado&& paso);
     void recortar(bool recienEnRehacer = false);
@@ -158,18 +160,18 @@ class Historial : private TaskTreeObserver {
                         bool deshaciendo);
     static std::size_t medir(const Registro& r);
 
-    void nodeAboutToBeAdded(NodeId, int) override {}
+    void nodeAboutToBeAdded(NodeId, int) override;
     void nodeAdded(NodeId node) override;
     void nodeAboutToBeRemoved(NodeId node) override;
-    void nodeRemoved(NodeId, int) override {}
+    void nodeRemoved(NodeId, int) override { cerrarSuelto(); }
     void nodeAboutToBeMoved(NodeId node, NodeId newParent, int newRow) override;
-    void nodeMoved(NodeId) override {}
+    void nodeMoved(NodeId) override { cerrarSuelto(); }
     void childrenAboutToBeReordered(NodeId parent) override;
-    void childrenReordered(NodeId, const std::vector<NodeId>&) override {}
+    void childrenReordered(NodeId, const std::vector<NodeId>&) override { cerrarSuelto(); }
     void nodeAboutToChange(NodeId node, TaskField field) override;
-    void nodeChanged(NodeId) override {}
+    void nodeChanged(NodeId) override { cerrarSuelto(); }
     void treeAboutToBeReset() override;
-    void treeReset() override {}
+    void treeReset() override { cerrarSuelto(); }
 
     TaskTree& tree_;
     const std::size_t pasosMaximos_;
@@ -181,6 +183,7 @@ class Historial : private TaskTreeObserver {
     int nivel_ = 0;        // open Paso scopes
     int fuera_ = 0;        // open FueraDelHistorial scopes
     bool aplicando_ = false;
+    bool suelto_ = false;      // the open step is a change outside any step
     bool reiniciado_ = false;  // the open step replaced the whole tree
     bool juntarAbierto_ = false;
     // Entries added in the open step: their later field changes need no

@@ -296,6 +296,8 @@ TEST(Historial, WhatIsNoEditStaysOut) {
     EXPECT_EQ(f.historial().pasosADeshacer(), 0u);
     f.tree().setText(f["P5"], "Diario");
     EXPECT_EQ(f.historial().pasosADeshacer(), 1u);
+    EXPECT_EQ(f.historial().aDeshacer()->tipo, TipoPaso::Cambio);
+    EXPECT_EQ(f.historial().aDeshacer()->nombre, "Diario");  // as it is named now
     f.tareas.cargar("Raíz");
     EXPECT_EQ(f.historial().pasosADeshacer(), 0u);
     EXPECT_FALSE(f.historial().deshacer().hecho);
