@@ -73,10 +73,7 @@ Restauracion Tareas::restaurar(const std::filesystem::path& copia, const std::st
         r.error = copia.string() + " holds no task tree";
         return r;
     }
-    {
-        Historial::FueraDelHistorial fuera(historial_);
-        tree_.resetOpenedMarks();
-    }
+    // The tree as it is shown, the marks of pages opened in this run too.
     std::string error;
     const std::optional<std::string> bytes = encodeTareas(tree_, &error);
     if (!bytes) {
