@@ -1,5 +1,6 @@
-// Cfg.mwl and Tvl.ini: any text is read without fault; the options and the
-// layout it gives are written and read back the same.
+// Cfg.mwl, Tvl.ini and Tarvelo.conf: any text is read without fault; the
+// options, the layout and the settings it gives are written and read back
+// the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "common/Text.h"
+#include "settings/Ajustes.h"
 #include "settings/Layout.h"
 #include "settings/Opciones.h"
 
@@ -36,5 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     positionValue(text);
+
+    // A setting read is within its bounds; one set is read back as set,
+    // whatever else the file holds.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    constexpr AjusteEnteros kLista{"Window", "Columns", 10, 2000, 7};
+    Ajustes ajustes = Ajustes::analizar(bytes, {});
+    const int copias = ajustes.valor(kCopiasConservadas);
+    FUZZ_CHECK(copias >= kCopiasConservadas.minimo && copias <= kCopiasConservadas.maximo);
+    const std::vector<int> lista = ajustes.valor(kLista);
+    FUZZ_CHECK(lista.size() <= kLista.maximoValores);
+    for (int v : lista)
+        FUZZ_CHECK(v >= kLista.minimo && v <= kLista.maximo);
+    const int nuevo = static_cast<int>(size % 1001);
+    ajustes.poner(kCopiasConservadas, nuevo);
+    ajustes.poner(kLista, {static_cast<int>(size % 500) + 10, 2000});
+    const Ajustes leidos = Ajustes::analizar(ajustes.texto(), {});
+    FUZZ_CHECK(leidos.valor(kCopiasConservadas) == nuevo);
+    FUZZ_CHECK(leidos.valor(kLista) == (std::vector<int>{static_cast<int>(size % 500) + 10, 2000}));
     return 0;
 }

@@ -41,6 +41,7 @@
 #include "lang/Messages.h"
 #include "lang/Textos.h"
 #include "programs/frmExeIniciales.h"
+#include "settings/Ajustes.h"
 #include "settings/frmConfig.h"
 #include "tree/ArrastreTareas.h"
 #include "tree/ImagenesArbol.h"
@@ -94,6 +95,7 @@ frmPpal::frmPpal(Ejecucion& run, Dialogos& dialogos, AperturaPaginas& paginas, f
       tareas_(run.dataDir / std::string(kTareasFile)),
       tree_(tareas_.tree()),
       ventanasDePaginas_(sessionFile("page-windows", qgetenv("DISPLAY").toStdString())) {
+    tareas_.copias().setConservar(settings::Ajustes::leer().valor(settings::kCopiasConservadas));
     cargarRecursosApp();
     ImagenesArbol::inicializar();
     setObjectName(QStringLiteral("frmPpal"));

@@ -1,20 +1,35 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "tree/CopiasTareas.h"
+#include "tree/Historial.h"
 #include "tree/TaskStore.h"
 #include "tree/TaskTree.h"
 
 // The one owner of the task tree for the whole run: the tree, its file and
 // the change mark flgTrvSucio. The mark follows the tree's own change
 // notifications, so every change marks the tree, whoever makes it; a load and
-// a successful save clear it.
+// a successful save clear it. Beside the tree it keeps the run's undo history
+// and the dated backups of the file.
 namespace tarvelo {
+
+// What a restore from a backup did.
+struct Restauracion {
+    bool hecha = false;
+    std::string error;         // why nothing was restored; empty when it was
+    TareasLoad carga;          // what the reader found in the backup
+    InformeCopia copiaPrevia;  // the backup of the tree as it was before
+    NodeId seleccionar = kNoNode;
+};
 
 class Tareas : private TaskTreeObserver {
   public:
-    explicit Tareas(std::filesystem::path file);
+    // reloj: the clock of the dated backups; the system's when empty.
+    explicit Tareas(std::filesystem::path file, CopiasTareas::Reloj reloj = {});
     ~Tareas() override;
     Tareas(const Tareas&) = delete;
     Tareas& operator=(const Tareas&) = delete;
@@ -37,6 +52,24 @@ class Tareas : private TaskTreeObserver {
     // flgTrvSucio: the tree changed since it was last loaded or saved.
     bool flgTrvSucio() const { return sucio_; }
 
+    // The undo history of the run: a load forgets it, a save does not.
+    Historial& historial() { return historial_; }
+    const Historial& historial() const { return historial_; }
+
+    // The dated backups of the file. A save makes the day's backup first, as
+    // an import or a repair should.
+    CopiasTareas& copias() { return copias_; }
+    InformeCopia copiaDelDia();
+    // A day's backup that could not be made is told once: the report is
+    // given here once, and again only after a backup has worked.
+    std::optional<InformeCopia> tomarAvisoCopia() { return std::exchange(avisoCopia_, {}); }
+
+    // Puts the tree of a backup in place of the tree, as one step the history
+    // can undo. The tree as it is now is first kept as a backup of its own;
+    // nothing changes when the backup cannot be read or that copy cannot be
+    // made. The file is written at the next save.
+    Restauracion restaurar(const std::filesystem::path& copia, const std::string& rootName);
+
   private:
     void marcar() { sucio_ = true; }
     void nodeAboutToBeAdded(NodeId, int) override {}
@@ -56,6 +89,10 @@ class Tareas : private TaskTreeObserver {
     TareasLoad carga_;
     bool sucio_ = false;
     bool cargado_ = false;
+    CopiasTareas copias_;
+    std::optional<InformeCopia> avisoCopia_;
+    bool copiaFallida_ = false;
+    Historial historial_;  // after tree_, so that it goes first
 };
 
 }  // namespace tarvelo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "tree/SortKey.h"
 
@@ -277,30 +278,22 @@ void TaskTree::reserve(std::size_t n) {
         rehashKeys(n);
 }
 
-namespace {
-template <typename T>
-bool assignIfDifferent(T& field, T value) {
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-}  // namespace
-
-#define TARVELO_SETTER(NAME, FIELD, TYPE)                                            \
-    void TaskTree::NAME(NodeId id, TYPE value) {                                     \
-        if (!contains(id) || !assignIfDifferent(nodes_[id].FIELD, std::move(value))) \
-            return;                                                                  \
-        notify([id](TaskTreeObserver& o) { o.nodeChanged(id); });                    \
+#define TARVELO_SETTER(NAME, FIELD, TYPE, KIND)                                          \
+    void TaskTree::NAME(NodeId id, TYPE value) {                                         \
+        if (!contains(id) || nodes_[id].FIELD == value)                                  \
+            return;                                                                      \
+        notify([id](TaskTreeObserver& o) { o.nodeAboutToChange(id, TaskField::KIND); }); \
+        nodes_[id].FIELD = std::move(value);                                             \
+        notify([id](TaskTreeObserver& o) { o.nodeChanged(id); });                        \
     }
 
-TARVELO_SETTER(setText, text, std::string)
-TARVELO_SETTER(setTag, tag, std::string)
-TARVELO_SETTER(setImage, image, int)
-TARVELO_SETTER(setSelectedImage, selectedImage, std::optional<int>)
-TARVELO_SETTER(setExpandedImage, expandedImage, std::optional<int>)
-TARVELO_SETTER(setChecked, checked, bool)
-TARVELO_SETTER(setExpanded, expanded, bool)
+TARVELO_SETTER(setText, text, std::string, Text)
+TARVELO_SETTER(setTag, tag, std::string, Tag)
+TARVELO_SETTER(setImage, image, int, Image)
+TARVELO_SETTER(setSelectedImage, selectedImage, std::optional<int>, SelectedImage)
+TARVELO_SETTER(setExpandedImage, expandedImage, std::optional<int>, ExpandedImage)
+TARVELO_SETTER(setChecked, checked, bool, Checked)
+TARVELO_SETTER(setExpanded, expanded, bool, Expanded)
 
 #undef TARVELO_SETTER
 
@@ -357,6 +350,26 @@ bool TaskTree::ordenarHijos(NodeId id) {
     std::vector<NodeId> oldOrder = std::move(children);
     nodes_[id].children = std::move(sorted);
     notify([&](TaskTreeObserver& o) { o.childrenReordered(id, oldOrder); });
+    return true;
+}
+
+bool TaskTree::setChildOrder(NodeId parent, const std::vector<NodeId>& order) {
+    if (!contains(parent))
+        return false;
+    auto& children = nodes_[parent].children;
+    if (order == children)
+        return true;
+    if (order.size() != children.size())
+        return false;
+    // Sorted copies: a folder may hold many thousands of entries.
+    std::vector<NodeId> a = order, b = children;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b)
+        return false;
+    notify([parent](TaskTreeObserver& o) { o.childrenAboutToBeReordered(parent); });
+    std::vector<NodeId> oldOrder = std::exchange(children, order);
+    notify([&](TaskTreeObserver& o) { o.childrenReordered(parent, oldOrder); });
     return true;
 }
 

@@ -44,11 +44,17 @@ struct TaskNode {
     bool isPage() const { return !key.empty() && key[0] == 'P'; }
 };
 
+// The fields of a node that its setters change.
+enum class TaskField { Text, Tag, Image, SelectedImage, ExpandedImage, Checked, Expanded };
+
 // Told about every change, so a view can follow. "About to" calls come before
 // the tree changes, the others after.
 class TaskTreeObserver {
   public:
     virtual ~TaskTreeObserver() = default;
+    // Before a setter changes one field of node; nodeChanged follows. Only
+    // an observer that needs the old value (the undo history) listens.
+    virtual void nodeAboutToChange(NodeId /*node*/, TaskField /*field*/) {}
     virtual void nodeAboutToBeAdded(NodeId parent, int row) = 0;
     virtual void nodeAdded(NodeId node) = 0;
     virtual void nodeAboutToBeRemoved(NodeId node) = 0;
@@ -126,6 +132,9 @@ class TaskTree {
     // accents beside their base letters, in the user's locale). Returns false
     // when the node has no children (nothing was done).
     bool ordenarHijos(NodeId id);
+    // Puts the children of parent in the given order, which must hold each
+    // of them once (false, nothing done, otherwise).
+    bool setChildOrder(NodeId parent, const std::vector<NodeId>& order);
 
     // --- keys ----------------------------------------------------------------
     // The first free key kind + hex(n), n = 2, 3, ... 0x7FFF. Nothing when all

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -970,6 +971,39 @@ class frmPpalWidgetTest : public QObject {
             veinteReconstrucciones();
         }
         QCOMPARE(dialogos.cajas.size(), std::size_t(2));
+    }
+
+    // The first save of the day keeps the file as it was in backups/, as
+    // many as Tarvelo.conf says; 0 keeps none.
+    void theFirstSaveOfTheDayKeepsABackup() {
+        const std::string antes = dir->read("Tareas.mwl");
+        const std::string copia =
+            "backups/Tareas-" + QDate::currentDate().toString(Qt::ISODate).toStdString() + ".mwl";
+        int cambios = 0;
+        auto guardarPeriodico = [&] {
+            tree().setText(nodo("P3"), "Changed " + std::to_string(++cambios));
+            ppal->tickTeclado(0.1);
+            double t = 100;
+            for (int i = 0; i < 20; ++i)
+                ppal->tickTeclado(t += 5.5);
+            QVERIFY(!ppal->tareas().flgTrvSucio());
+        };
+        guardarPeriodico();
+        QCOMPARE(dir->read(copia), antes);
+        guardarPeriodico();
+        QCOMPARE(dir->read(copia), antes);
+
+        const test::TempDir config;
+        const QByteArray antesConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+        config.write("tarvelo/Tarvelo.conf", "[Backups]\nKept=0\n");
+        std::filesystem::remove_all(dir->path() / "backups");
+        descargar();
+        cargar();
+        guardarPeriodico();
+        qputenv("XDG_CONFIG_HOME", antesConfig);
+        QVERIFY(!std::filesystem::exists(dir->path() / "backups"));
+        QVERIFY(dialogos.cajas.empty());
     }
 
     // What the user changes from the main window itself reaches the file at

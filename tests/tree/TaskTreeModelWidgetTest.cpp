@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tree/Historial.h"
 #include "tree/ImagenesArbol.h"
 #include "tree/PageListModel.h"
 #include "tree/TaskTree.h"
@@ -162,6 +163,47 @@ class TaskTreeModelWidgetTest : public QObject {
         t.tree.remove(t.a);
         QCOMPARE(lista.carpeta(), kNoNode);
         QCOMPARE(lista.rowCount(), 0);
+    }
+
+    // Undo and redo put entries back at their rows, move them back and
+    // replace the whole tree: both models stay consistent (the testers
+    // check every signal) and their rows name the restored nodes.
+    void modelsFollowUndoAndRedo() {
+        Arbol t;
+        TaskTreeModel model(t.tree);
+        PageListModel lista(t.tree);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester listaTester(
+            &lista, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Historial h(t.tree);
+        lista.listar(t.r);
+        auto filas = [&](const QModelIndex& padre) {
+            QStringList r;
+            for (int i = 0; i < model.rowCount(padre); ++i)
+                r << nombre(model.index(i, 0, padre));
+            return r;
+        };
+
+        t.tree.remove(t.a);
+        QVERIFY(t.tree.move(t.b, t.c));
+        {
+            Historial::Paso paso(h, TipoPaso::Eliminacion);
+            t.tree.remove(t.r);
+            t.tree.addRoot("CR", "Empty", IMG_RAIZ);
+        }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(h.deshacer().hecho);
+        const QModelIndex raiz = model.index(0, 0);
+        QCOMPARE(filas(raiz), sl({"Alpha", "beta", "gamma"}));
+        QCOMPARE(filas(model.indexOf(t.tree.find("C2"))), sl({"one", "two"}));
+        QCOMPARE(lista.carpeta(), kNoNode);  // its folder went with the root
+        lista.listar(t.tree.root());
+        QCOMPARE(lista.nodeAt(1), t.tree.find("P3"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(h.rehacer().hecho);
+        QCOMPARE(filas(model.index(0, 0)), QStringList());
+        QCOMPARE(nombre(model.index(0, 0)), QStringLiteral("Empty"));
     }
 };
 

@@ -65,6 +65,11 @@ class RecordingObserver : public TaskTreeObserver {
         calls.push_back("reordered " + k(p) + " " + kids(p) + " old size " +
                         std::to_string(old.size()));
     }
+    void nodeAboutToChange(NodeId n, TaskField f) override {
+        // Before the change: the old name is still there.
+        calls.push_back("aboutToChange " + k(n) + " field " + std::to_string(static_cast<int>(f)) +
+                        " text " + tree.node(n).text);
+    }
     void nodeChanged(NodeId n) override { calls.push_back("changed " + k(n)); }
     void treeAboutToBeReset() override { calls.push_back("aboutToReset"); }
     void treeReset() override { calls.push_back("reset " + std::to_string(tree.size())); }
@@ -208,6 +213,12 @@ TEST(TaskTree, ObserverCallsSurroundEachChangeWithTheRightRows) {
     t.ordenarHijos(r);
     t.setText(p, "q");
     t.setText(p, "q");  // no change, no call
+    const NodeId c3 = t.find("C3");
+    EXPECT_FALSE(t.setChildOrder(r, {a}));     // not every child
+    EXPECT_FALSE(t.setChildOrder(r, {a, a}));  // not each once
+    EXPECT_FALSE(t.setChildOrder(r, {a, p}));  // not a child
+    EXPECT_TRUE(t.setChildOrder(r, {c3, a}));  // as they stand: no call
+    EXPECT_TRUE(t.setChildOrder(r, {a, c3}));
     t.remove(a);
     t.clear();
     EXPECT_EQ(obs.calls, (std::vector<std::string>{
@@ -223,15 +234,18 @@ TEST(TaskTree, ObserverCallsSurroundEachChangeWithTheRightRows) {
                              "moved P2 under C2 row 0",
                              "aboutToReorder CR C2,C3",
                              "reordered CR C3,C2 old size 2",
+                             "aboutToChange P2 field 0 text p",
                              "changed P2",
-                             "aboutToRemove C2 row 1",
-                             "removed CR row 1 size 2",
+                             "aboutToReorder CR C3,C2",
+                             "reordered CR C2,C3 old size 2",
+                             "aboutToRemove C2 row 0",
+                             "removed CR row 0 size 2",
                              "aboutToReset",
                              "reset 0",
                          }));
     t.removeObserver(&obs);
     t.addRoot("CR", "R", 1);
-    EXPECT_EQ(obs.calls.size(), 17u);
+    EXPECT_EQ(obs.calls.size(), 20u);
 }
 
 TEST(TaskTree, OrderingPutsFoldersFirstEachGroupAlphabetical) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/cli/CliCopias.h"
 #include "app/cli/CliTree.h"
 #include "programs/ExeIni.h"
 #include "settings/Layout.h"
@@ -44,6 +45,7 @@ void checkTareas(const CliContext& ctx, bool repair, Tally& tally) {
     tally.problems += static_cast<int>(load.problems.size());
     if (!repair)
         return;
+    copiaDelDia(ctx, "check");
     const SaveResult saved = store.guardarTareas(tree);
     if (!saved.ok) {
         ctx.err << "tarvelo-cli check: " << kTareasFile << " was not repaired: " << saved.error

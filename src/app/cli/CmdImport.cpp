@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliCopias.h"
 #include "app/cli/CliTree.h"
 #include "common/DataDir.h"
 #include "import/ImportarBookmarks.h"
@@ -74,6 +75,7 @@ int runImport(const CliContext& ctx, const std::vector<std::string>& args, const
                                "Close Tarvelo and run the command again, or import with "
                                "Tarvelo's Import command."))
         return kExitFailure;
+    copiaDelDia(ctx, command);
 
     TaskStore store(ctx.home / kTareasFile);
     TaskTree tree;

@@ -25,6 +25,8 @@ int cmdOpen(const CliContext&, const std::vector<std::string>&);
 int cmdImportFavorites(const CliContext&, const std::vector<std::string>&);
 int cmdImportBookmarks(const CliContext&, const std::vector<std::string>&);
 int cmdExportBookmarks(const CliContext&, const std::vector<std::string>&);
+int cmdBackups(const CliContext&, const std::vector<std::string>&);
+int cmdRestore(const CliContext&, const std::vector<std::string>&);
 }  // namespace tarvelo::cli
 
 namespace {
@@ -57,6 +59,11 @@ const CliCommand kCommands[] = {
      cmdImportBookmarks},
     {"export-bookmarks", "FILE [--folder KEY]",
      "write the tree, or the folder KEY, as a bookmark file browsers import", cmdExportBookmarks},
+    {"backups", "[--json]", "list the dated backups of the tree, the newest first", cmdBackups},
+    {"restore", "FILE",
+     "put a backup (a name that backups lists, or a file) in place of the tree, keeping the "
+     "tree it replaces as a backup first",
+     cmdRestore},
 };
 
 constexpr std::size_t kSummaryColumn = 36;
